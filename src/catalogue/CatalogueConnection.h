@@ -1,0 +1,43 @@
+#pragma once
+
+#include "catalogue/DatabaseError.h"
+#include "catalogue/Sqlite.h"
+
+#include <string>
+#include <string_view>
+
+// The connection on which the lists, the information windows and quiravel-cli read a catalogue.
+//
+// Open brings an older catalogue to the current version on a writable connection of its own,
+// then reads through a connection opened read-only with queries only, so that no statement run on
+// it (the user's own SQL included) can change the file. Every failure throws EDatabaseError with
+// a translated message.
+//
+// Thread safety: the connection is opened with SQLITE_OPEN_FULLMUTEX, so after Open the main
+// thread and the list workers may Prepare and Step on it at the same time; each failure's message
+// is read under the connection's mutex, so it belongs to that failure. A statement belongs to one
+// thread at a time. Open and Close belong to one thread while no other uses the connection.
+class TCatalogueConnection {
+public:
+    TCatalogueConnection() = default;
+    TCatalogueConnection(const TCatalogueConnection&) = delete;
+    TCatalogueConnection& operator=(const TCatalogueConnection&) = delete;
+
+    // Closes any earlier catalogue first, whose statements must all be finalized. No file at path:
+    // "File not found", and nothing is created.
+    void Open(const std::string& path);
+    // False (and the connection kept) while statements are still unfinalized.
+    bool Close();
+    bool IsOpen() const { return Db.IsOpen(); }
+    // The path given to Open; empty while closed.
+    const std::string& Path() const { return FilePath; }
+
+    // Prepares the first statement of sql.
+    TSqlStatement Prepare(std::string_view sql);
+    // True when the statement delivered a row, false when it has finished.
+    bool Step(TSqlStatement& statement);
+
+private:
+    TSqlConnection Db;
+    std::string FilePath;
+};
