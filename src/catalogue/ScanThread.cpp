@@ -1,0 +1,246 @@
+#include "catalogue/ScanThread.h"
+
+#include "catalogue/TextConvert.h"
+#include "readers/TabFormats.h"
+#include "readers/TabRead.h"
+#include "settings/Translate.h"
+
+#include <cerrno>
+#include <cstring>
+#include <cxxabi.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <typeinfo>
+#include <unistd.h>
+
+namespace {
+
+std::string TypeName(const std::exception& e) {
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> name(
+        abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status), &std::free);
+    return status == 0 && name ? name.get() : typeid(e).name();
+}
+
+std::string SystemErrorText(int err) {
+    char buffer[256];
+    return strerror_r(err, buffer, sizeof buffer);
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A root given with trailing slashes is walked without them, so entries are joined with one "/".
+std::string WalkPath(std::string root) {
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
+    return root;
+}
+
+} // namespace
+
+TScanThread::TScanThread(std::vector<std::string> dirs, uint8_t tabTypes, const std::string& dbFile,
+                         IScanProgress* progress, std::string codePage)
+    : Dirs(std::move(dirs)), TabTypes(tabTypes), CodePage(std::move(codePage)), Progress(progress) {
+    ZeroField(DBFile, sizeof DBFile);
+    CopyToField(DBFile, sizeof DBFile, dbFile);
+}
+
+TScanThread::~TScanThread() {
+    Terminate();
+    WaitFor();
+}
+
+void TScanThread::Start() {
+    if (!Worker.joinable() && !Done.load())
+        Worker = std::thread([this] { Run(); });
+}
+
+void TScanThread::WaitFor() {
+    if (Worker.joinable())
+        Worker.join();
+}
+
+void TScanThread::Run() {
+    try {
+        Execute();
+    } catch (const std::exception& e) {
+        if (FailureText.empty())
+            SetFailure(DBFile, TypeName(e) + ": " + e.what());
+    }
+    Store = nullptr;
+    Done.store(true);
+    if (Progress)
+        Progress->ScanEnded();
+}
+
+bool TScanThread::OpenOrCreate(const std::string& dbPath, bool& clearFailed) {
+    struct stat st {};
+    if (::stat(dbPath.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+        if (Store->OpenCatalogue(dbPath)) {
+            clearFailed = !Store->ClearCatalogue();
+            return true;
+        }
+        AddError(dbPath, Tr("Database file corrupted; recreating."));
+    }
+    if (Store->CreateCatalogue(dbPath))
+        return true;
+    SetFailure(dbPath, Tr("Cannot create database"));
+    return false;
+}
+
+void TScanThread::Execute() {
+    AddedCount = 0;
+    ErrorTotal = 0;
+    const std::string dbPath = DBFile;
+    TCatalogueStore store(CodePage);
+    Store = &store;
+    bool clearFailed = false;
+    if (!OpenOrCreate(dbPath, clearFailed))
+        return;
+    store.WriteDirectories(Dirs);
+    StartTick = std::chrono::steady_clock::now();
+    // Emptying the table, the folder list and the rows share one transaction; when it cannot be
+    // set up nothing is written, rather than appending to or reporting over the old rows.
+    if (clearFailed || !store.BeginTablatures()) {
+        SetFailure(dbPath, Tr("Cannot write database"));
+        return;
+    }
+    try {
+        WalkRoots();
+        StageText = Tr("Finishing...");
+        DirText.clear();
+        ShowProgress();
+    } catch (const std::exception& e) {
+        AddError(dbPath, TypeName(e) + ": " + e.what());
+    }
+    // Also after a failure of the walk: the rows read so far are committed with both indexes
+    // before the errors are written. A commit that fails leaves the previous catalogue whole.
+    if (!store.EndTablatures()) {
+        SetFailure(dbPath, Tr("Cannot write database"));
+        return;
+    }
+    EndTick = std::chrono::steady_clock::now();
+    ElapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(EndTick - StartTick).count();
+    store.WriteErrors(ErrorList);
+    store.WriteInfo(ElapsedMs, ErrorCount());
+    store.CloseCatalogue();
+    StageText = Tr("Done.");
+    DirText.clear();
+    ShowProgress();
+}
+
+// Termination is not tested here: a cancelled scan still announces the remaining roots, and
+// ScanFolder returns at once for each.
+void TScanThread::WalkRoots() {
+    for (const std::string& root : Dirs) {
+        if (!IsFolder(root))
+            continue;
+        StageText = Tr("Processing directory:");
+        DirText = root;
+        ShowProgress();
+        PathBuffer = WalkPath(root);
+        ScanFolder(PathBuffer);
+    }
+}
+
+// folder is the shared path buffer; it is extended for each entry and restored before returning.
+void TScanThread::ScanFolder(std::string& folder) {
+    if (Terminated())
+        return;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat st {};
+    DIR* dir = nullptr;
+    if (::fstat(fd, &st) != 0 || !Visited.insert({st.st_dev, st.st_ino}).second || !(dir = ::fdopendir(fd))) {
+        ::close(fd);
+        return;
+    }
+    const size_t folderLength = folder.size();
+    if (folder.back() != '/')
+        folder += '/';
+    const size_t nameAt = folder.size();
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        folder.resize(nameAt);
+        folder += name;
+        VisitEntry(::dirfd(dir), name, entry->d_type, folder);
+        if (Terminated())
+            break;
+    }
+    ::closedir(dir);
+    folder.resize(folderLength);
+}
+
+// Links are followed; fifos, sockets and devices are passed over without being opened.
+void TScanThread::VisitEntry(int dirFd, const char* name, unsigned char type, std::string& path) {
+    if (type == DT_LNK || type == DT_UNKNOWN) {
+        struct stat st {};
+        if (::fstatat(dirFd, name, &st, 0) != 0)
+            type = DT_UNKNOWN; // a dangling link: opening it reports why
+        else
+            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_FIFO;
+    }
+    if (type == DT_DIR)
+        ScanFolder(path);
+    else if (type == DT_REG || type == DT_UNKNOWN)
+        ProcessFile(path);
+}
+
+void TScanThread::ProcessFile(const std::string& path) {
+    const TTabFormat* format = FindTabFormat(TabExtension(path), TabTypes);
+    if (!format)
+        return;
+    if (!IsValidUtf8(path)) {
+        AddError(ToValidUtf8(path), "File name is not valid UTF-8");
+        return;
+    }
+    if (!Stream.Open(path.c_str())) {
+        const int err = errno;
+        AddError(path, "Cannot open file \"" + path + "\". " + SystemErrorText(err));
+        return;
+    }
+    try {
+        format->Read(Stream, Info);
+    } catch (const ETabError& e) {
+        Stream.Close();
+        AddError(path, e.what());
+        return;
+    } catch (const EStreamError& e) {
+        Stream.Close();
+        AddError(path, e.what());
+        return;
+    }
+    Info.FileSize = static_cast<int32_t>(static_cast<uint32_t>(Stream.Size()));
+    Info.FileDate = PackDosDateTime(Stream.ModifiedTime());
+    Stream.Close();
+    CopyToField(Info.FileName, TabPathSize, path);
+    StoreTablature(Info);
+}
+
+// A row the store refuses is still counted, as the file was read.
+void TScanThread::StoreTablature(TabInfo& info) {
+    Store->AddTablature(info);
+    AddedCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+void TScanThread::AddError(std::string path, std::string message) {
+    ErrorList.push_back({std::move(path), std::move(message)});
+    ErrorTotal.fetch_add(1, std::memory_order_relaxed);
+}
+
+void TScanThread::SetFailure(const std::string& path, const std::string& message) {
+    FailureText = path + ": " + message;
+}
+
+void TScanThread::ShowProgress() {
+    if (Progress)
+        Progress->ShowProgress(StageText, DirText);
+}
