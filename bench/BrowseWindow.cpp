@@ -145,7 +145,7 @@ public:
     std::vector<TStepFigures> Run() {
         Step("open", AllLists, [this] {
             Form->show();
-            RunUntil([this] { return Form->Browse.CatalogueOpen; });
+            RunUntil([this] { return Form->BrowseSession().CatalogueOpen(); });
         });
         Step("choose artist", AlbumsList | SongsList, [this] { ClickRow(Artists, 5); });
         Step("choose album", SongsList, [this] { ClickRow(Albums, 2); });
@@ -216,7 +216,7 @@ private:
             if (i + 1 < text.size())
                 Pause(KeyGapMs);
         }
-        if (!Form->Browse.SearchMode)
+        if (!Form->BrowseSession().SearchMode())
             Note = "no search mode";
     }
 
@@ -240,21 +240,21 @@ private:
         std::vector<std::string> texts;
         if (lists & SqlText)
             texts.push_back(SqlQuery);
-        if (Form->Browse.SQLMode)
+        if (Form->BrowseSession().SQLMode())
             return texts;
         BrowseInput in;
         in.ArtistsSortDirection = Form->Settings.Main.ArtistsSortDirection;
         in.AlbumsSortDirection = Form->Settings.Main.AlbumsSortDirection;
         in.SortColumns = Songs->SortColumns();
-        in.AllArtists = Form->Browse.AllArtists;
-        in.AllAlbums = Form->Browse.AllAlbums;
+        in.AllArtists = Form->BrowseSession().AllArtists();
+        in.AllAlbums = Form->BrowseSession().AllAlbums();
         in.Artist = CurrentValue(Artists);
         in.Album = CurrentValue(Albums);
         in.SearchText = Search->text().toStdString();
         in.SearchField = Form->findChild<QComboBox*>("SearchComboBox")->currentIndex();
         in.SearchCompareMode = Form->Settings.Search.SearchCompareMode;
         in.FileNameSearch = Form->Settings.Search.FileNameSearch;
-        const bool search = Form->Browse.SearchMode;
+        const bool search = Form->BrowseSession().SearchMode();
         if (lists & ArtistsList)
             texts.push_back(search ? ArtistsSearchSQL(in) : ArtistsBrowseSQL(in));
         if (lists & AlbumsList)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browse/BrowseSession.h"
 #include "browse/QueryComposer.h"
 #include "browse/SongsStatus.h"
 #include "catalogue/CatalogueConnection.h"
@@ -31,6 +32,7 @@ class QToolButton;
 class TListModel;
 class TNewDBForm;
 class TQThreadManager;
+class TResultSet;
 class TGridPropertyStore;
 class TSQLForm;
 class TSongsGridView;
@@ -48,9 +50,50 @@ enum class TEnabling {
     Owner,     // set by the code that owns the command
 };
 
+// The commands of the main window, in the order of their table.
+enum class TCommandId {
+    AUpdateDB,
+    ANewDB,
+    AOpenDB,
+    ADBProps,
+    AExit,
+    AFind,
+    ASQLQuery,
+    ARealTimeSearch,
+    AOpenTab,
+    AOpenTabFolder,
+    ASelectArtist,
+    ASelectAlbum,
+    ASelectDir,
+    AViewArtists,
+    AViewAlbums,
+    AViewSearchPanel,
+    AViewToolbar,
+    AViewMenuBar,
+    AViewStatusBar,
+    AGridShort,
+    AGridFull,
+    ASelectionMode,
+    AColumnTitle,
+    AColumnArtist,
+    AColumnAlbum,
+    AColumnYear,
+    AColumnMusic,
+    AColumnWords,
+    AColumnFilename,
+    AColumnFileSize,
+    AColumnFileDate,
+    AHelpAbout,
+    AFolderModeOFF,
+    ASearchModeOFF,
+    ASQLModeOFF,
+    Count
+};
+
 // One command of the main window. Texts are English source texts, translated when shown; a hint
 // is "tooltip|status text".
 struct TCommand {
+    TCommandId Id;
     const char* Name;
     const char* Caption;
     const char* Hint;
@@ -64,35 +107,6 @@ std::span<const TCommand> MainFormCommands();
 
 // An image of the program's resources in both sizes, so that a bar shows the set of its icon size.
 QIcon AppIcon(const char* name);
-
-// The state of the three lists: which catalogue is open and what the lists show.
-struct TBrowseState {
-    bool CatalogueOpen = false;
-    bool AllArtists = false;
-    bool AllAlbums = false;
-    bool SearchMode = false;
-    bool SQLMode = false;
-    bool FolderMode = false;
-    bool ThreadsPaused = false;
-    std::string FolderPath;
-    std::string FirstArtist;
-    std::string FirstAlbum;
-};
-
-class TMainForm;
-
-// Refills in place while it lives (PauseThreads, then ResumeThreads), so that the rows are there
-// when the caller goes on, for example to locate a row.
-class TPausedThreads {
-public:
-    explicit TPausedThreads(TMainForm& form);
-    ~TPausedThreads();
-    TPausedThreads(const TPausedThreads&) = delete;
-    TPausedThreads& operator=(const TPausedThreads&) = delete;
-
-private:
-    TMainForm& Form;
-};
 
 // The main window: the three linked lists of the open catalogue, the bars and panels around
 // them, and the commands. Settings are read when the window is first shown and written when it is
@@ -117,6 +131,7 @@ public:
     ~TMainForm() override;
 
     QAction* Action(const char* name) const;
+    QAction* Action(TCommandId id) const;
     // Sets every command's enabled state from its rule.
     void UpdateActions();
 
@@ -129,9 +144,10 @@ public:
     void RequeryArtists();
     void RequeryAlbums();
     void RequerySongs();
-    void PauseThreads();
-    void ResumeThreads();
     void WaitForQueryThreads();
+    // Carries out a reply of the browse session; true when it consumed the event.
+    bool Carry(const TBrowseReply& reply);
+    const TBrowseSession& BrowseSession() const { return Session; }
     void UpdateInfoLabel();
 
     // Gives the main and search toolbars the large or the small image set.
@@ -147,7 +163,6 @@ public:
 
     AppSettings Settings;
     WSEngineList Engines;
-    TBrowseState Browse;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -202,10 +217,12 @@ private:
 
     // Lists.
     void ConnectLists();
-    BrowseInput ComposerInput() const;
-    void Refill(int list, const std::string& sql);
-    void ArtistsDataChanged();
-    void AlbumsDataChanged();
+    QTableView* Grid(TBrowseList list) const;
+    TListModel* Model(TBrowseList list) const;
+    TQThreadManager* Manager(TBrowseList list) const;
+    void Refill(const TRefill& refill);
+    void AttachRows(TBrowseList list, std::shared_ptr<const TResultSet> rows);
+    void ListChanged(TBrowseList list);
     // Side-list cursor moves that always raise the list's data change, also when the cursor stays.
     void MoveToFirstRow(QTableView* grid);
     // The first row whose value equals value exactly (case-sensitive, whole value); false if none.
@@ -222,7 +239,6 @@ private:
     void ReadGridOptions();
     void ApplyGridOptions();
     void WriteGridOptions();
-    void SetSQLMode(bool on);
     void SetFullGridMode(bool full);
     void ApplyColumnChecks();
     void RepaintSideLists();
@@ -233,8 +249,7 @@ private:
     void ConnectSearch();
     void AFindExecute();
     void SearchTextChanged(const QString& text);
-    void SearchModeOff();
-    void FlipSortDirection(bool& ascending, void (TMainForm::*requery)());
+    void ShowEmptySearchHint();
     // Enter (Return or the keypad's) in the widget triggers the command.
     void ExecuteOnEnter(QWidget* widget, QAction* command);
     // The commands on the current tablature.
@@ -257,6 +272,11 @@ private:
 
     SettingsFiles Files;
     THooks Hooks;
+    // What the lists show and the rules that refill them; reads and writes Settings.
+    TBrowseSession Session{Settings};
+    // Nesting of WaitForQueryThreads.
+    int WaitDepth = 0;
+    std::array<QAction*, static_cast<size_t>(TCommandId::Count)> CommandActions{};
     TCatalogueConnection Connection;
     // Artists, albums, tablatures: one reader per query worker, open while Connection is, so that
     // neither the main thread nor another worker waits for a worker's query.
@@ -306,9 +326,8 @@ private:
     // Created at the first SQL query and kept, so its text stays for the run.
     TSQLForm* SQLForm = nullptr;
 
-    // Side-list navigation: the program's reactions to presses, clicks, keys, wheel turns and the
-    // separate scroll bars of the artists and albums lists (SideListNavigation.cpp).
-    friend class TSideListNavigation;
+    // Side-list navigation: turns presses, clicks, keys, wheel turns and the separate scroll bars of
+    // the artists and albums lists into the session's events.
     QScrollBar* ArtistsScrollBar = nullptr;
     QScrollBar* AlbumsScrollBar = nullptr;
     TSideListNavigation* Navigation = nullptr;

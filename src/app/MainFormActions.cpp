@@ -22,68 +22,76 @@ using enum TEnabling;
 // Commands of other windows (export, archive, print, web search, settings, help) are
 // added with those windows.
 const TCommand Commands[] = {
-    {"AUpdateDB", QT_TR_NOOP("&Update"), QT_TR_NOOP("Update|Update database"), "Ctrl+U", Always,
-     "view-refresh", false},
-    {"ANewDB", QT_TR_NOOP("&New Database"), QT_TR_NOOP("New Database|Create new database"), "Ctrl+N", Always,
-     "document-new", false},
-    {"AOpenDB", QT_TR_NOOP("&Open Database..."), QT_TR_NOOP("Open Database|Open another database"), "Ctrl+O",
-     Always, "document-open", false},
-    {"ADBProps", QT_TR_NOOP("&Properties"), QT_TR_NOOP("Properties|Show database properties"), "", Catalogue,
-     "document-properties", false},
-    {"AExit", QT_TR_NOOP("&Exit"), QT_TR_NOOP("Exit|Exit Quiravel"), "", Always, "system-log-out", false},
-    {"AFind", QT_TR_NOOP("&Find"), QT_TR_NOOP("Find|Start search"), "", Catalogue, "edit-find", false},
-    {"ASQLQuery", QT_TR_NOOP("&SQL Query..."), QT_TR_NOOP("SQL Query|Execute SQL query"), "", Catalogue,
-     "text-x-script", false},
-    {"ARealTimeSearch", QT_TR_NOOP("Search while typing"),
+    {TCommandId::AUpdateDB, "AUpdateDB", QT_TR_NOOP("&Update"), QT_TR_NOOP("Update|Update database"),
+     "Ctrl+U", Always, "view-refresh", false},
+    {TCommandId::ANewDB, "ANewDB", QT_TR_NOOP("&New Database"),
+     QT_TR_NOOP("New Database|Create new database"), "Ctrl+N", Always, "document-new", false},
+    {TCommandId::AOpenDB, "AOpenDB", QT_TR_NOOP("&Open Database..."),
+     QT_TR_NOOP("Open Database|Open another database"), "Ctrl+O", Always, "document-open", false},
+    {TCommandId::ADBProps, "ADBProps", QT_TR_NOOP("&Properties"),
+     QT_TR_NOOP("Properties|Show database properties"), "", Catalogue, "document-properties", false},
+    {TCommandId::AExit, "AExit", QT_TR_NOOP("&Exit"), QT_TR_NOOP("Exit|Exit Quiravel"), "", Always,
+     "system-log-out", false},
+    {TCommandId::AFind, "AFind", QT_TR_NOOP("&Find"), QT_TR_NOOP("Find|Start search"), "", Catalogue,
+     "edit-find", false},
+    {TCommandId::ASQLQuery, "ASQLQuery", QT_TR_NOOP("&SQL Query..."),
+     QT_TR_NOOP("SQL Query|Execute SQL query"), "", Catalogue, "text-x-script", false},
+    {TCommandId::ARealTimeSearch, "ARealTimeSearch", QT_TR_NOOP("Search while typing"),
      QT_TR_NOOP("Search while typing|Show search results while typing"), "", Always, nullptr, true},
-    {"AOpenTab", QT_TR_NOOP("Open"), QT_TR_NOOP("Open|Open selected tablature"), "", GridRows, nullptr,
-     false},
-    {"AOpenTabFolder", QT_TR_NOOP("Open Folder"), QT_TR_NOOP("Open Folder|Open tablature folder"), "",
-     GridRows, "folder", false},
-    {"ASelectArtist", QT_TR_NOOP("Select Artist"), QT_TR_NOOP("Select Artist|Show this artists's tablatures"),
-     "", GridRows, nullptr, false},
-    {"ASelectAlbum", QT_TR_NOOP("Select Album"),
+    {TCommandId::AOpenTab, "AOpenTab", QT_TR_NOOP("Open"), QT_TR_NOOP("Open|Open selected tablature"), "",
+     GridRows, nullptr, false},
+    {TCommandId::AOpenTabFolder, "AOpenTabFolder", QT_TR_NOOP("Open Folder"),
+     QT_TR_NOOP("Open Folder|Open tablature folder"), "", GridRows, "folder", false},
+    {TCommandId::ASelectArtist, "ASelectArtist", QT_TR_NOOP("Select Artist"),
+     QT_TR_NOOP("Select Artist|Show this artists's tablatures"), "", GridRows, nullptr, false},
+    {TCommandId::ASelectAlbum, "ASelectAlbum", QT_TR_NOOP("Select Album"),
      QT_TR_NOOP("Select Album|Show all tablatures from this album"), "", GridRows, nullptr, false},
-    {"ASelectDir", QT_TR_NOOP("All tabs from this folder"),
+    {TCommandId::ASelectDir, "ASelectDir", QT_TR_NOOP("All tabs from this folder"),
      QT_TR_NOOP("All tabs in this folder|Show all tabs in this folder"), "", GridRows, nullptr, false},
-    {"AViewArtists", QT_TR_NOOP("Artists"), QT_TR_NOOP("Artists|Show/hide artists panel"), "", Always,
-     nullptr, true},
-    {"AViewAlbums", QT_TR_NOOP("Albums"), QT_TR_NOOP("Albums|Show/hide albums panel"), "", Always, nullptr,
-     true},
-    {"AViewSearchPanel", QT_TR_NOOP("Search Bar"), QT_TR_NOOP("Search Bar|Show/hide search bar"), "", Always,
-     nullptr, true},
-    {"AViewToolbar", QT_TR_NOOP("Toolbar"), QT_TR_NOOP("Toolbar|Show/hide toolbar"), "", Always, nullptr,
-     true},
-    {"AViewMenuBar", QT_TR_NOOP("Menu Bar"), QT_TR_NOOP("Menu Bar|Show/hide menu bar"), "", Always, nullptr,
-     true},
-    {"AViewStatusBar", QT_TR_NOOP("Status Bar"), QT_TR_NOOP("Status Bar|Show/hide status bar"), "", Always,
-     nullptr, true},
-    {"AGridShort", QT_TR_NOOP("Short View"), QT_TR_NOOP("List View|Switch to list view"), "", Always,
-     "text-x-generic", true},
-    {"AGridFull", QT_TR_NOOP("Full View"), QT_TR_NOOP("Table View|Switch to table view"), "", Always,
-     "x-office-spreadsheet", true},
-    {"ASelectionMode", QT_TR_NOOP("Selection Mode"), QT_TR_NOOP("Selection Mode|Selection mode"), "", Always,
-     "edit-select-all", true},
-    {"AColumnTitle", QT_TR_NOOP("Title"), QT_TR_NOOP("Title|Toggle Title column"), "", Owner, nullptr, true},
-    {"AColumnArtist", QT_TR_NOOP("Artist"), QT_TR_NOOP("Artist|Toggle Artist column"), "", Owner, nullptr,
-     true},
-    {"AColumnAlbum", QT_TR_NOOP("Album"), QT_TR_NOOP("Album|Toggle Album column"), "", Owner, nullptr, true},
-    {"AColumnYear", QT_TR_NOOP("Year"), QT_TR_NOOP("Year|Toggle Year column"), "", Owner, nullptr, true},
-    {"AColumnMusic", QT_TR_NOOP("Music"), QT_TR_NOOP("Music|Toggle Music column"), "", Owner, nullptr, true},
-    {"AColumnWords", QT_TR_NOOP("Words"), QT_TR_NOOP("Words|Toggle Words column"), "", Owner, nullptr, true},
-    {"AColumnFilename", QT_TR_NOOP("File Name"), QT_TR_NOOP("File Name|Toggle File Name column"), "", Owner,
-     nullptr, true},
-    {"AColumnFileSize", QT_TR_NOOP("File Size"), QT_TR_NOOP("File Size|Toggle File Size column"), "", Owner,
-     nullptr, true},
-    {"AColumnFileDate", QT_TR_NOOP("File Date"), QT_TR_NOOP("File Date|Toggle File Date column"), "", Owner,
-     nullptr, true},
-    {"AHelpAbout", QT_TR_NOOP("&About..."), QT_TR_NOOP("About|About Quiravel..."), "", Always, nullptr,
-     false},
-    {"AFolderModeOFF", QT_TR_NOOP("Folder contents (click to switch off)"), "", "", Always, "folder", false},
-    {"ASearchModeOFF", QT_TR_NOOP("Search results (click to switch off)"), "", "", Always, "system-search",
-     false},
-    {"ASQLModeOFF", QT_TR_NOOP("SQL query results (click to switch off)"), "", "", Always, "text-x-script",
-     false},
+    {TCommandId::AViewArtists, "AViewArtists", QT_TR_NOOP("Artists"),
+     QT_TR_NOOP("Artists|Show/hide artists panel"), "", Always, nullptr, true},
+    {TCommandId::AViewAlbums, "AViewAlbums", QT_TR_NOOP("Albums"),
+     QT_TR_NOOP("Albums|Show/hide albums panel"), "", Always, nullptr, true},
+    {TCommandId::AViewSearchPanel, "AViewSearchPanel", QT_TR_NOOP("Search Bar"),
+     QT_TR_NOOP("Search Bar|Show/hide search bar"), "", Always, nullptr, true},
+    {TCommandId::AViewToolbar, "AViewToolbar", QT_TR_NOOP("Toolbar"), QT_TR_NOOP("Toolbar|Show/hide toolbar"),
+     "", Always, nullptr, true},
+    {TCommandId::AViewMenuBar, "AViewMenuBar", QT_TR_NOOP("Menu Bar"),
+     QT_TR_NOOP("Menu Bar|Show/hide menu bar"), "", Always, nullptr, true},
+    {TCommandId::AViewStatusBar, "AViewStatusBar", QT_TR_NOOP("Status Bar"),
+     QT_TR_NOOP("Status Bar|Show/hide status bar"), "", Always, nullptr, true},
+    {TCommandId::AGridShort, "AGridShort", QT_TR_NOOP("Short View"),
+     QT_TR_NOOP("List View|Switch to list view"), "", Always, "text-x-generic", true},
+    {TCommandId::AGridFull, "AGridFull", QT_TR_NOOP("Full View"),
+     QT_TR_NOOP("Table View|Switch to table view"), "", Always, "x-office-spreadsheet", true},
+    {TCommandId::ASelectionMode, "ASelectionMode", QT_TR_NOOP("Selection Mode"),
+     QT_TR_NOOP("Selection Mode|Selection mode"), "", Always, "edit-select-all", true},
+    {TCommandId::AColumnTitle, "AColumnTitle", QT_TR_NOOP("Title"), QT_TR_NOOP("Title|Toggle Title column"),
+     "", Owner, nullptr, true},
+    {TCommandId::AColumnArtist, "AColumnArtist", QT_TR_NOOP("Artist"),
+     QT_TR_NOOP("Artist|Toggle Artist column"), "", Owner, nullptr, true},
+    {TCommandId::AColumnAlbum, "AColumnAlbum", QT_TR_NOOP("Album"), QT_TR_NOOP("Album|Toggle Album column"),
+     "", Owner, nullptr, true},
+    {TCommandId::AColumnYear, "AColumnYear", QT_TR_NOOP("Year"), QT_TR_NOOP("Year|Toggle Year column"), "",
+     Owner, nullptr, true},
+    {TCommandId::AColumnMusic, "AColumnMusic", QT_TR_NOOP("Music"), QT_TR_NOOP("Music|Toggle Music column"),
+     "", Owner, nullptr, true},
+    {TCommandId::AColumnWords, "AColumnWords", QT_TR_NOOP("Words"), QT_TR_NOOP("Words|Toggle Words column"),
+     "", Owner, nullptr, true},
+    {TCommandId::AColumnFilename, "AColumnFilename", QT_TR_NOOP("File Name"),
+     QT_TR_NOOP("File Name|Toggle File Name column"), "", Owner, nullptr, true},
+    {TCommandId::AColumnFileSize, "AColumnFileSize", QT_TR_NOOP("File Size"),
+     QT_TR_NOOP("File Size|Toggle File Size column"), "", Owner, nullptr, true},
+    {TCommandId::AColumnFileDate, "AColumnFileDate", QT_TR_NOOP("File Date"),
+     QT_TR_NOOP("File Date|Toggle File Date column"), "", Owner, nullptr, true},
+    {TCommandId::AHelpAbout, "AHelpAbout", QT_TR_NOOP("&About..."), QT_TR_NOOP("About|About Quiravel..."), "",
+     Always, nullptr, false},
+    {TCommandId::AFolderModeOFF, "AFolderModeOFF", QT_TR_NOOP("Folder contents (click to switch off)"), "",
+     "", Always, "folder", false},
+    {TCommandId::ASearchModeOFF, "ASearchModeOFF", QT_TR_NOOP("Search results (click to switch off)"), "", "",
+     Always, "system-search", false},
+    {TCommandId::ASQLModeOFF, "ASQLModeOFF", QT_TR_NOOP("SQL query results (click to switch off)"), "", "",
+     Always, "text-x-script", false},
 };
 
 } // namespace
@@ -103,9 +111,14 @@ QAction* TMainForm::Action(const char* name) const {
     return findChild<QAction*>(name, Qt::FindDirectChildrenOnly);
 }
 
+QAction* TMainForm::Action(TCommandId id) const {
+    return CommandActions[static_cast<size_t>(id)];
+}
+
 void TMainForm::CreateActions() {
     for (const TCommand& command : Commands) {
         auto* action = new QAction(this);
+        CommandActions[static_cast<size_t>(command.Id)] = action;
         action->setObjectName(command.Name);
         action->setShortcut(QKeySequence(command.Shortcut));
         action->setCheckable(command.Checkable);
@@ -114,16 +127,17 @@ void TMainForm::CreateActions() {
         // Shortcuts keep working while the bars that show the command are hidden.
         addAction(action);
     }
-    QFont bold = Action("AOpenTab")->font();
+    QFont bold = Action(TCommandId::AOpenTab)->font();
     bold.setBold(true);
-    Action("AOpenTab")->setFont(bold);
-    for (const char* name : {"AFolderModeOFF", "ASearchModeOFF", "ASQLModeOFF"})
-        Action(name)->setVisible(false);
+    Action(TCommandId::AOpenTab)->setFont(bold);
+    for (const TCommandId id :
+         {TCommandId::AFolderModeOFF, TCommandId::ASearchModeOFF, TCommandId::ASQLModeOFF})
+        Action(id)->setVisible(false);
 }
 
 void TMainForm::TranslateForm() {
     for (const TCommand& command : Commands) {
-        QAction* action = Action(command.Name);
+        QAction* action = Action(command.Id);
         action->setText(QTr(command.Caption));
         const THintParts hint = SplitHint(*command.Hint ? QTr(command.Hint) : QString());
         action->setToolTip(hint.ToolTip);
@@ -161,15 +175,16 @@ void TMainForm::TranslateForm() {
 void TMainForm::UpdateActions() {
     const bool gridOpen = SongsModel->ResultSet() != nullptr;
     const auto gridRows = static_cast<size_t>(SongsModel->rowCount());
+    const bool open = Session.CatalogueOpen();
     for (const TCommand& command : Commands) {
-        QAction* action = Action(command.Name);
+        QAction* action = Action(command.Id);
         switch (command.Enabling) {
         case Catalogue:
-            action->setEnabled(Browse.CatalogueOpen);
+            action->setEnabled(open);
             break;
         case GridRows:
             // A list not yet filled keeps the state it had.
-            if (const std::optional<bool> on = SongsCommandsEnabled(Browse.CatalogueOpen, gridOpen, gridRows))
+            if (const std::optional<bool> on = SongsCommandsEnabled(open, gridOpen, gridRows))
                 action->setEnabled(*on);
             break;
         case Always:

@@ -8,6 +8,7 @@
 #include "browse/SongsGrid.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QItemSelectionModel>
@@ -15,11 +16,9 @@
 #include <QLineEdit>
 #include <QTableView>
 
-// Refilling the three lists and the chain that links them.
+// Carrying out the browse session's replies: refills, cursor moves, the info line.
 
 namespace {
-
-enum TList { ArtistsList = 0, AlbumsList = 1, SongsList = 2 };
 
 // The first column of the list's current row; empty for NULL or without a current row.
 std::string CurrentValue(const QTableView* grid) {
@@ -31,143 +30,118 @@ std::string CurrentValue(const QTableView* grid) {
 
 } // namespace
 
-// A list's data change (new rows, or another current row) refills the list it leads.
+// A list's data change (new rows, or another current row) is the session's to answer.
 void TMainForm::ConnectLists() {
-    connect(ArtistsModel, &QAbstractItemModel::modelReset, this, [this] {
-        if (ArtistsModel->rowCount() > 0)
-            ArtistsGrid->setCurrentIndex(ArtistsModel->index(0, 0));
-        else
-            ArtistsDataChanged();
-    });
-    connect(ArtistsGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &TMainForm::ArtistsDataChanged);
-    connect(AlbumsModel, &QAbstractItemModel::modelReset, this, [this] {
-        if (AlbumsModel->rowCount() > 0)
-            AlbumsGrid->setCurrentIndex(AlbumsModel->index(0, 0));
-        else
-            AlbumsDataChanged();
-    });
-    connect(AlbumsGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &TMainForm::AlbumsDataChanged);
+    for (const TBrowseList list : {TBrowseList::Artists, TBrowseList::Albums}) {
+        QTableView* grid = Grid(list);
+        TListModel* model = Model(list);
+        connect(model, &QAbstractItemModel::modelReset, this, [this, grid, model, list] {
+            if (model->rowCount() > 0)
+                grid->setCurrentIndex(model->index(0, 0));
+            else
+                ListChanged(list);
+        });
+        connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                [this, list] { ListChanged(list); });
+    }
 }
 
-BrowseInput TMainForm::ComposerInput() const {
-    BrowseInput in;
-    in.ArtistsSortDirection = Settings.Main.ArtistsSortDirection;
-    in.AlbumsSortDirection = Settings.Main.AlbumsSortDirection;
-    in.SortColumns = SongsGrid->SortColumns();
-    in.AllArtists = Browse.AllArtists;
-    in.AllAlbums = Browse.AllAlbums;
-    in.Artist = CurrentValue(ArtistsGrid);
-    in.Album = CurrentValue(AlbumsGrid);
-    in.SearchText = SearchEditBox->text().toStdString();
-    in.SearchField = SearchComboBox->currentIndex();
-    in.SearchCompareMode = Settings.Search.SearchCompareMode;
-    in.FileNameSearch = Settings.Search.FileNameSearch;
-    in.FolderPath = Browse.FolderPath;
-    return in;
+QTableView* TMainForm::Grid(TBrowseList list) const {
+    switch (list) {
+    case TBrowseList::Artists:
+        return ArtistsGrid;
+    case TBrowseList::Albums:
+        return AlbumsGrid;
+    case TBrowseList::Songs:
+        break;
+    }
+    return SongsGrid;
 }
 
-void TMainForm::Refill(int list, const std::string& sql) {
-    TQThreadManager* manager = Managers()[static_cast<size_t>(list)];
-    if (manager && Settings.Search.UseThreads && !manager->IsStopping()) {
-        manager->Post(sql);
-        return;
+TListModel* TMainForm::Model(TBrowseList list) const {
+    switch (list) {
+    case TBrowseList::Artists:
+        return ArtistsModel;
+    case TBrowseList::Albums:
+        return AlbumsModel;
+    case TBrowseList::Songs:
+        break;
     }
-    if (manager) {
-        manager->RefillInPlace(sql);
-        return;
-    }
+    return SongsModel;
+}
+
+TQThreadManager* TMainForm::Manager(TBrowseList list) const {
+    return Managers()[static_cast<size_t>(list)];
+}
+
+bool TMainForm::Carry(const TBrowseReply& reply) {
+    std::optional<TPausedThreads> paused;
+    if (reply.Sequence)
+        paused.emplace(Session);
+    for (const TRefill& refill : reply.Refills)
+        Refill(refill);
+    if (reply.MoveToFirst)
+        MoveToFirstRow(Grid(*reply.MoveToFirst));
+    for (const TLocate& locate : reply.Locates)
+        LocateRow(Grid(locate.List), locate.Value);
+    if (reply.SortButtons)
+        ApplySortButtons();
+    if (reply.UpdateInfo)
+        UpdateInfoLabel();
+    if (reply.EmptySearchHint)
+        ShowEmptySearchHint();
+    return reply.Consumed;
+}
+
+void TMainForm::Refill(const TRefill& refill) {
+    TQThreadManager* manager = Manager(refill.List);
+    if (manager && !refill.InPlace && !manager->IsStopping())
+        return manager->Post(refill.Sql);
+    if (manager)
+        return manager->RefillInPlace(refill.Sql);
     // Before the workers exist, and after they are gone.
-    TListModel* const models[] = {ArtistsModel, AlbumsModel, SongsModel};
-    std::shared_ptr<const TResultSet> rows = RunQuery(Connection, sql);
-    std::string* const firsts[] = {&Browse.FirstArtist, &Browse.FirstAlbum, nullptr};
-    if (firsts[list])
-        *firsts[list] = rows->FirstValue().value_or("");
-    models[list]->SetResultSet(std::move(rows));
+    AttachRows(refill.List, RunQuery(Connection, refill.Sql));
+}
+
+// The first value goes to the session before the rows' data change reaches it.
+void TMainForm::AttachRows(TBrowseList list, std::shared_ptr<const TResultSet> rows) {
+    if (list != TBrowseList::Songs)
+        Session.ListFilled(list, rows ? rows->FirstValue().value_or("") : std::string());
+    Model(list)->SetResultSet(std::move(rows));
 }
 
 void TMainForm::RequeryArtists() {
-    if (!Browse.CatalogueOpen)
-        return;
-    const BrowseInput in = ComposerInput();
-    Refill(ArtistsList, Browse.SearchMode ? ArtistsSearchSQL(in) : ArtistsBrowseSQL(in));
+    Carry(Session.RequeryArtists());
 }
 
 void TMainForm::RequeryAlbums() {
-    if (!Browse.CatalogueOpen)
-        return;
-    const BrowseInput in = ComposerInput();
-    Refill(AlbumsList, Browse.SearchMode ? AlbumsSearchSQL(in) : AlbumsBrowseSQL(in));
+    Carry(Session.RequeryAlbums());
 }
 
 void TMainForm::RequerySongs() {
-    if (!Browse.CatalogueOpen)
-        return;
-    // The user's query runs again as typed, in place so that its errors reach the caller.
-    if (Browse.SQLMode && SQLForm) {
-        const std::string sql = SQLForm->QueryText();
-        if (SongsThread)
-            SongsThread->RefillInPlace(sql);
-        else
-            SongsModel->SetResultSet(RunQuery(Connection, sql));
-        return;
-    }
-    const BrowseInput in = ComposerInput();
-    if (Browse.FolderMode)
-        return Refill(SongsList, FolderSQL(in));
-    Refill(SongsList, Browse.SearchMode ? SongsSearchSQL(in) : SongsBrowseSQL(in));
+    Carry(Session.RequerySongs());
 }
 
-void TMainForm::PauseThreads() {
-    if (!Settings.Search.UseThreads)
-        return;
-    Settings.Search.UseThreads = false;
-    Browse.ThreadsPaused = true;
-}
-
-void TMainForm::ResumeThreads() {
-    if (!Browse.ThreadsPaused)
-        return;
-    Settings.Search.UseThreads = true;
-    Browse.ThreadsPaused = false;
-}
-
-TPausedThreads::TPausedThreads(TMainForm& form) : Form(form) {
-    Form.PauseThreads();
-}
-
-TPausedThreads::~TPausedThreads() {
-    Form.ResumeThreads();
-}
-
+// Keeps the user out of the window while it waits: no click or key is taken meanwhile (they wait
+// in the queue), and the hourglass shows; a nested call waits within the outer one. The window is
+// not disabled, which would take the keyboard focus from its list.
 void TMainForm::WaitForQueryThreads() {
     if (!ArtistsThread)
         return;
     const std::array<TQThreadManager*, 3> managers = Managers();
+    if (std::all_of(managers.begin(), managers.end(), [](const TQThreadManager* m) { return m->IsIdle(); }))
+        return;
+    const bool outer = WaitDepth++ == 0;
+    if (outer)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
     WaitUntilIdle(managers);
+    if (outer)
+        QApplication::restoreOverrideCursor();
+    --WaitDepth;
 }
 
-void TMainForm::ArtistsDataChanged() {
-    SetSQLMode(false);
-    Browse.FolderMode = false;
-    Browse.AllAlbums = true;
-    RequeryAlbums();
-    UpdateInfoLabel();
-}
-
-void TMainForm::AlbumsDataChanged() {
-    SetSQLMode(false);
-    Browse.FolderMode = false;
-    RequerySongs();
-    UpdateInfoLabel();
-}
-
-void TMainForm::RaiseDataChange(QTableView* grid) {
-    if (grid == ArtistsGrid)
-        ArtistsDataChanged();
-    else if (grid == AlbumsGrid)
-        AlbumsDataChanged();
+void TMainForm::ListChanged(TBrowseList list) {
+    Carry(Session.ListChanged(list, CurrentValue(Grid(list))));
 }
 
 void TMainForm::MoveToFirstRow(QTableView* grid) {
@@ -175,6 +149,13 @@ void TMainForm::MoveToFirstRow(QTableView* grid) {
     if (!first.isValid() || grid->currentIndex().row() == 0)
         return RaiseDataChange(grid);
     grid->setCurrentIndex(first);
+}
+
+void TMainForm::RaiseDataChange(QTableView* grid) {
+    if (grid == ArtistsGrid)
+        ListChanged(TBrowseList::Artists);
+    else if (grid == AlbumsGrid)
+        ListChanged(TBrowseList::Albums);
 }
 
 bool TMainForm::LocateRow(QTableView* grid, const std::string& value) {
@@ -201,39 +182,16 @@ QString TMainForm::TabCountText() const {
 }
 
 void TMainForm::UpdateInfoLabel() {
-    // The side lists draw their current row by the flags that may have changed with the label.
+    // The side lists draw their current row by the choices that may have changed with the label.
     RepaintSideLists();
-    QAction* modeOff[] = {Action("AFolderModeOFF"), Action("ASQLModeOFF"), Action("ASearchModeOFF")};
-    if (!Browse.CatalogueOpen) {
-        AlbumsPanel->setWindowTitle(QTr("Albums"));
-        SongsInfoLabel->clear();
-        return;
-    }
-    QString artist = QString::fromStdString(CurrentValue(ArtistsGrid));
-    QString album = QString::fromStdString(CurrentValue(AlbumsGrid));
-    if (artist.isEmpty())
-        artist = QTr("unknown artist");
-    if (album.isEmpty())
-        album = QTr("unknown album");
-    AlbumsPanel->setWindowTitle(Browse.AllArtists ? QTr("Albums") : QTr("Albums") + " (" + artist + ")");
-    QString info;
-    if (Browse.FolderMode)
-        info = QStr(Browse.FolderPath);
-    else if (Browse.SQLMode)
-        info = QTr("SQL Query Results");
-    else if (Browse.SearchMode)
-        info = QTr("Search Results") + " (" + SearchEditBox->text() + ")";
-    else if (Browse.AllArtists)
-        info = Browse.AllAlbums ? QString() : album;
-    else
-        info = Browse.AllAlbums ? artist : artist + " > " + album;
-    SongsInfoLabel->setText(info);
-    const bool modes[] = {Browse.FolderMode, Browse.SQLMode, Browse.SearchMode};
-    bool shown = false;
-    for (size_t i = 0; i < std::size(modes); ++i) {
-        modeOff[i]->setVisible(modes[i] && !shown);
-        shown = shown || modes[i];
-    }
+    const TInfoLine line = Session.InfoLine();
+    AlbumsPanel->setWindowTitle(QStr(line.AlbumsCaption));
+    SongsInfoLabel->setText(QStr(line.Text));
+    const std::pair<TCommandId, TModeButton> buttons[] = {{TCommandId::AFolderModeOFF, TModeButton::Folder},
+                                                          {TCommandId::ASQLModeOFF, TModeButton::SQL},
+                                                          {TCommandId::ASearchModeOFF, TModeButton::Search}};
+    for (const auto& [command, button] : buttons)
+        Action(command)->setVisible(line.Button == button);
     if (Navigation)
         Navigation->ColorHeadings();
 }

@@ -36,7 +36,7 @@ void TMainForm::LoadCatalogue(const std::string& path, const QString& loadingTex
     SetStatusText(loadingText.isEmpty() ? QTr("Loading database...") : loadingText);
     WaitForQueryThreads();
     TWaitCursor wait;
-    Browse.CatalogueOpen = false;
+    Session.CatalogueClosed();
     DeactivateLists();
     CloseConnections();
     if (FileMissing(path)) {
@@ -44,25 +44,13 @@ void TMainForm::LoadCatalogue(const std::string& path, const QString& loadingTex
         Settings.Main.DatabaseName.clear();
         throw EDatabaseError(Tr("File not found"));
     }
-    Browse.AllArtists = true;
-    Browse.AllAlbums = true;
     OpenConnections(path);
-    Browse.CatalogueOpen = true;
     try {
-        TPausedThreads paused(*this);
         // Refilled in place, the artists list refills the albums list and that one the tablature
-        // list; the same tablature query is not run a second time.
-        bool songsRefilled = false;
-        {
-            // The watch ends with its context object, on every path.
-            QObject watch;
-            connect(SongsModel, &QAbstractItemModel::modelReset, &watch, [&] { songsRefilled = true; });
-            RequeryArtists();
-        }
-        if (!songsRefilled)
-            RequerySongs();
+        // list.
+        Carry(Session.CatalogueOpened());
     } catch (...) {
-        Browse.CatalogueOpen = false;
+        Session.CatalogueClosed();
         DeactivateLists();
         throw;
     }
@@ -102,7 +90,7 @@ void TMainForm::OpenCatalogue(std::string path) {
         LoadCatalogue(path);
         return;
     } catch (const EDatabaseError& e) {
-        Browse.CatalogueOpen = false;
+        Session.CatalogueClosed();
         SetStatusText(QTr("Database not loaded"));
         TCannotOpenDlg dialog(this);
         dialog.SetError(QStr(path) + "\n" + QString::fromUtf8(e.what()));

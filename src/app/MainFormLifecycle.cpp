@@ -57,7 +57,9 @@ void TMainForm::FormCreate() {
     ConnectActions();
     ConnectLists();
     ConnectSongsGrid();
-    Navigation = new TSideListNavigation(*this);
+    Navigation = new TSideListNavigation(this, {ArtistsGrid, ArtistsModel, ArtistsScrollBar},
+                                         {AlbumsGrid, AlbumsModel, AlbumsScrollBar}, Session,
+                                         [this](const TBrowseReply& reply) { return Carry(reply); });
     // Tab and the bars' visibility are seen before anyone else handles them.
     qApp->installEventFilter(this);
     // Enabling follows the state each time the application has nothing else to do.
@@ -114,6 +116,7 @@ void TMainForm::FormShow() {
     ApplyGridOptions();
     Action("ASelectionMode")->setChecked(Settings.Main.SelectionMode);
     SearchComboBox->setCurrentIndex(Settings.Search.SearchComboBox);
+    Session.SetSearchField(decltype(Session.SearchField())(SearchComboBox->currentIndex()));
     SetLargeIcons(Settings.Main.LargeIcons);
     ApplyViewChecks();
     Action("AGridShort")->setChecked(!Settings.Main.FullGridMode);
@@ -150,12 +153,18 @@ void TMainForm::FormClose() {
 }
 
 void TMainForm::CreateQueryManagers() {
-    const auto reader = [this](size_t list) {
-        return [this, list](const std::string& sql) { return RunQuery(WorkerConnections[list], sql); };
+    const auto make = [this](TBrowseList list) {
+        const auto attach = [this, list](std::shared_ptr<const TResultSet> rows) {
+            AttachRows(list, std::move(rows));
+        };
+        const auto reader = [this, list](const std::string& sql) {
+            return RunQuery(WorkerConnections[static_cast<size_t>(list)], sql);
+        };
+        return std::make_unique<TQThreadManager>(attach, reader);
     };
-    ArtistsThread = std::make_unique<TQThreadManager>(*ArtistsModel, reader(0), &Browse.FirstArtist);
-    AlbumsThread = std::make_unique<TQThreadManager>(*AlbumsModel, reader(1), &Browse.FirstAlbum);
-    SongsThread = std::make_unique<TQThreadManager>(*SongsModel, reader(2));
+    ArtistsThread = make(TBrowseList::Artists);
+    AlbumsThread = make(TBrowseList::Albums);
+    SongsThread = make(TBrowseList::Songs);
     for (TQThreadManager* manager : Managers())
         manager->SetInPlaceRunner([this](const std::string& sql) { return RunQuery(Connection, sql); });
 }

@@ -32,15 +32,14 @@ constexpr std::pair<const char*, const char*> ColumnCommands[] = {
 void TMainForm::ConnectSongsGrid() {
     GridStore = std::make_unique<TGridPropertyStore>(Files.Config);
     ArtistsGrid->setItemDelegate(new TSideListDelegate(
-        TSideListDelegate::Artists, [this] { return Browse.AllArtists; }, ArtistsGrid));
+        TSideListDelegate::Artists, [this] { return Session.AllArtists(); }, ArtistsGrid));
     AlbumsGrid->setItemDelegate(new TSideListDelegate(
-        TSideListDelegate::Albums, [this] { return Browse.AllAlbums; }, AlbumsGrid));
+        TSideListDelegate::Albums, [this] { return Session.AllAlbums(); }, AlbumsGrid));
 
-    connect(SongsGrid, &TSongsGridView::SortMarkersChanged, this, [this] {
-        // An SQL result keeps the order its query gave it.
-        if (!Browse.SQLMode)
-            RequerySongs();
-    });
+    SongsGrid->SetSqlModeSource([this] { return Session.SQLMode(); });
+    Session.SetSQLSource([this] { return SQLForm ? SQLForm->QueryText() : std::string(); });
+    connect(SongsGrid, &TSongsGridView::SortMarkersChanged, this,
+            [this] { Carry(Session.SortMarkersChanged(SongsGrid->SortColumns())); });
     connect(SongsModel, &QAbstractItemModel::modelReset, this, [this] {
         // Like the side lists, the tablature list stands on its first row after each refill; the
         // move raises the data change, else it is raised here.
@@ -56,11 +55,8 @@ void TMainForm::ConnectSongsGrid() {
             [this] { UpdateSongsStatus(TSongsEvent::MarksChanged); });
 
     connect(Action("ASQLQuery"), &QAction::triggered, this, &TMainForm::ASQLQueryExecute);
-    connect(Action("ASQLModeOFF"), &QAction::triggered, this, [this] {
-        SetSQLMode(false);
-        RequerySongs();
-        UpdateInfoLabel();
-    });
+    connect(Action(TCommandId::ASQLModeOFF), &QAction::triggered, this,
+            [this] { Carry(Session.SQLModeOff()); });
     // Each view command shows its own view, also when pressed while that view is shown.
     connect(Action("AGridShort"), &QAction::triggered, this, [this] { SetFullGridMode(false); });
     connect(Action("AGridFull"), &QAction::triggered, this, [this] { SetFullGridMode(true); });
@@ -79,6 +75,7 @@ void TMainForm::ConnectSongsGrid() {
 // Before the settings are read: the stored layout.
 void TMainForm::ReadGridOptions() {
     SongsGrid->SetGridLayout(LoadGridOptions(*GridStore, &PrintLines));
+    Session.SetSortColumns(SongsGrid->SortColumns());
 }
 
 // After the settings are read: the view and the selection mode they name.
@@ -91,11 +88,6 @@ void TMainForm::ApplyGridOptions() {
 
 void TMainForm::WriteGridOptions() {
     SaveGridOptions(*GridStore, SongsGrid->LayoutForSaving(), PrintLines);
-}
-
-void TMainForm::SetSQLMode(bool on) {
-    Browse.SQLMode = on;
-    SongsGrid->SetSqlMode(on);
 }
 
 void TMainForm::SetFullGridMode(bool full) {
@@ -118,7 +110,7 @@ void TMainForm::RepaintSideLists() {
 
 void TMainForm::UpdateSongsStatus(TSongsEvent event, const QString& hint) {
     TSongsState state;
-    state.CatalogueOpen = Browse.CatalogueOpen;
+    state.CatalogueOpen = Session.CatalogueOpen();
     state.Rows = SongsModel->ResultSet().get();
     state.ListOpen = state.Rows != nullptr;
     state.HasFocus = SongsGrid->hasFocus();
@@ -135,15 +127,8 @@ void TMainForm::ASQLQueryExecute() {
         SQLForm = new TSQLForm(GridStore.get(), this);
     TSqlQuerySteps steps;
     steps.RunModal = [this](QDialog& dialog) { return RunModal(dialog); };
-    steps.Run = [this] {
-        SetSQLMode(true);
-        Browse.FolderMode = false;
-        RequerySongs();
-    };
-    steps.FallBack = [this] {
-        SetSQLMode(false);
-        RequerySongs();
-    };
+    steps.Run = [this] { Carry(Session.SQLConfirmed()); };
+    steps.FallBack = [this] { Carry(Session.SQLFailed()); };
     steps.ShowError = [this](const QString& title, const QString& text) {
         // Plain text: the database's message may hold characters that rich text would eat.
         QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, this);

@@ -19,64 +19,34 @@ constexpr int EmptySearchHintMsec = 2000;
 } // namespace
 
 void TMainForm::ConnectSearch() {
-    connect(Action("AFind"), &QAction::triggered, this, &TMainForm::AFindExecute);
+    connect(Action(TCommandId::AFind), &QAction::triggered, this, [this] { Carry(Session.Find()); });
     connect(SearchEditBox, &QLineEdit::textChanged, this, &TMainForm::SearchTextChanged);
     // Enter runs Find through the command, which does nothing while it is disabled.
-    connect(SearchEditBox, &QLineEdit::returnPressed, Action("AFind"), &QAction::trigger);
-    ExecuteOnEnter(SearchComboBox, Action("AFind"));
+    connect(SearchEditBox, &QLineEdit::returnPressed, Action(TCommandId::AFind), &QAction::trigger);
+    ExecuteOnEnter(SearchComboBox, Action(TCommandId::AFind));
     // The user's choice only: the window's own changes of the field start no search.
-    connect(SearchComboBox, &QComboBox::activated, this, [this] {
-        if (Browse.SearchMode && Settings.Search.RealTimeSearch)
-            Action("AFind")->trigger();
-    });
-    connect(Action("ASearchModeOFF"), &QAction::triggered, this, &TMainForm::SearchModeOff);
-    connect(Action("AFolderModeOFF"), &QAction::triggered, this, [this] {
-        Browse.FolderMode = false;
-        RequerySongs();
-        UpdateInfoLabel();
-    });
+    connect(SearchComboBox, &QComboBox::currentIndexChanged, this,
+            [this](int field) { Session.SetSearchField(decltype(Session.SearchField())(field)); });
+    connect(SearchComboBox, &QComboBox::activated, this,
+            [this](int field) { Carry(Session.SearchFieldChanged(decltype(Session.SearchField())(field))); });
+    connect(Action(TCommandId::ASearchModeOFF), &QAction::triggered, this,
+            [this] { Carry(Session.SearchModeOff()); });
+    connect(Action(TCommandId::AFolderModeOFF), &QAction::triggered, this,
+            [this] { Carry(Session.FolderModeOff()); });
     connect(ArtistsSortButton, &QToolButton::clicked, this,
-            [this] { FlipSortDirection(Settings.Main.ArtistsSortDirection, &TMainForm::RequeryArtists); });
+            [this] { Carry(Session.FlipSortDirection(TBrowseList::Artists)); });
     connect(AlbumsSortButton, &QToolButton::clicked, this,
-            [this] { FlipSortDirection(Settings.Main.AlbumsSortDirection, &TMainForm::RequeryAlbums); });
-}
-
-void TMainForm::AFindExecute() {
-    if (SearchEditBox->text().isEmpty()) {
-        TBalloonHint::ShowAt(SearchEditBox, {}, QTr("Write something here"), TBalloonIcon::None,
-                             EmptySearchHintMsec);
-        SearchEditBox->setFocus();
-        return;
-    }
-    Browse.SearchMode = true;
-    SetSQLMode(false);
-    Browse.FolderMode = false;
-    Browse.AllArtists = true;
-    Browse.AllAlbums = true;
-    // The info line follows as the refills reach the other lists.
-    RequeryArtists();
+            [this] { Carry(Session.FlipSortDirection(TBrowseList::Albums)); });
 }
 
 void TMainForm::SearchTextChanged(const QString& text) {
-    if (!text.isEmpty()) {
-        if (Settings.Search.RealTimeSearch)
-            Action("AFind")->trigger();
-        return;
-    }
-    if (Browse.SearchMode)
-        SearchModeOff();
+    Carry(Session.SearchTextChanged(text.toStdString()));
 }
 
-void TMainForm::SearchModeOff() {
-    Browse.SearchMode = false;
-    RequeryArtists();
-    UpdateInfoLabel();
-}
-
-void TMainForm::FlipSortDirection(bool& ascending, void (TMainForm::*requery)()) {
-    ascending = !ascending;
-    ApplySortButtons();
-    (this->*requery)();
+void TMainForm::ShowEmptySearchHint() {
+    TBalloonHint::ShowAt(SearchEditBox, {}, QTr("Write something here"), TBalloonIcon::None,
+                         EmptySearchHintMsec);
+    SearchEditBox->setFocus();
 }
 
 void TMainForm::ExecuteOnEnter(QWidget* widget, QAction* command) {

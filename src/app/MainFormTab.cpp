@@ -14,18 +14,6 @@
 // The commands on the tablature list's current row: open the file or its folder, show its artist,
 // album or folder.
 
-namespace {
-
-// The folder of a stored file name: "/" for a file in the root folder, empty without a folder.
-std::string DirectoryPart(const std::string& fileName) {
-    const size_t slash = fileName.rfind('/');
-    if (slash == std::string::npos)
-        return {};
-    return fileName.substr(0, slash == 0 ? 1 : slash);
-}
-
-} // namespace
-
 void TMainForm::ConnectTabCommands() {
     const std::pair<const char*, void (TMainForm::*)()> commands[] = {
         {"AOpenTab", &TMainForm::AOpenTabExecute},
@@ -84,49 +72,18 @@ void TMainForm::AOpenTabFolderExecute() {
 }
 
 void TMainForm::ASelectArtistExecute() {
-    const std::optional<std::string> artist = CurrentTabField("artist");
-    if (!artist)
-        return;
-    Browse.AllArtists = false;
-    Browse.AllAlbums = true;
-    if (!Browse.SearchMode && !Browse.SQLMode) {
-        // The artist's data change refills the albums and the tablatures.
-        LocateRow(ArtistsGrid, *artist);
-        return;
-    }
-    Browse.SearchMode = false;
-    SetSQLMode(false);
-    const TPausedThreads paused(*this);
-    RequeryArtists();
-    LocateRow(ArtistsGrid, *artist);
+    if (const std::optional<std::string> artist = CurrentTabField("artist"))
+        Carry(Session.SelectArtist(*artist));
 }
 
 void TMainForm::ASelectAlbumExecute() {
     const std::optional<std::string> artist = CurrentTabField("artist");
     const std::optional<std::string> album = CurrentTabField("album");
-    if (!artist || !album)
-        return;
-    Browse.AllArtists = false;
-    Browse.AllAlbums = false;
-    const bool leaveResults = Browse.SearchMode || Browse.SQLMode;
-    Browse.SearchMode = false;
-    SetSQLMode(false);
-    const TPausedThreads paused(*this);
-    if (leaveResults)
-        RequeryArtists();
-    LocateRow(ArtistsGrid, *artist);
-    // The artist's data change has chosen all albums.
-    Browse.AllAlbums = false;
-    LocateRow(AlbumsGrid, *album);
+    if (artist && album)
+        Carry(Session.SelectAlbum(*artist, *album));
 }
 
 void TMainForm::ASelectDirExecute() {
-    const std::optional<std::string> file = CurrentTabField("filename");
-    if (!file)
-        return;
-    Browse.FolderPath = DirectoryPart(*file);
-    SetSQLMode(false);
-    Browse.FolderMode = true;
-    RequerySongs();
-    UpdateInfoLabel();
+    if (const std::optional<std::string> file = CurrentTabField("filename"))
+        Carry(Session.SelectDir(*file));
 }

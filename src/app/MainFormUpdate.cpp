@@ -24,7 +24,7 @@ void TMainForm::ConnectUpdateActions() {
 }
 
 void TMainForm::AUpdateDBExecute() {
-    if (!Browse.CatalogueOpen) {
+    if (!Session.CatalogueOpen()) {
         ANewDBExecute();
         return;
     }
@@ -59,7 +59,7 @@ void TMainForm::ANewDBExecute() {
 void TMainForm::ScanIntoCatalogue(const TScanRequest& request, const QString& loadingText) {
     const std::string path = Settings.Main.DatabaseName;
     WaitForQueryThreads();
-    Browse.CatalogueOpen = false;
+    Session.CatalogueClosed();
     DeactivateLists();
     CloseConnections();
     if (!ScanForm)
@@ -89,12 +89,12 @@ void TMainForm::ScanIntoCatalogue(const TScanRequest& request, const QString& lo
 
 void TMainForm::ShowScanErrors() {
     WaitForQueryThreads();
-    if (Browse.CatalogueOpen)
+    if (Session.CatalogueOpen())
         TErrorForm::Execute(this, Connection);
 }
 
 void TMainForm::ADBPropsExecute() {
-    if (Browse.CatalogueOpen)
+    if (Session.CatalogueOpen())
         TInfoForm::Execute(this, Connection, Settings.Main.DatabaseName);
 }
 

@@ -1,7 +1,6 @@
 #include "app/SideListNavigation.h"
 
 #include "app/ListModel.h"
-#include "app/MainForm.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -13,187 +12,16 @@
 
 #include <algorithm>
 
-TSideListNavigation::TSideListNavigation(TMainForm& form)
-    : QObject(&form), Form(form),
-      Browse(form.Browse), Sides{{{form.ArtistsGrid, form.ArtistsModel, form.ArtistsScrollBar,
-                                   &TBrowseState::AllArtists, &TBrowseState::FirstArtist},
-                                  {form.AlbumsGrid, form.AlbumsModel, form.AlbumsScrollBar,
-                                   &TBrowseState::AllAlbums, &TBrowseState::FirstAlbum}}} {
-    for (const TSide& side : Sides) {
-        side.Grid->installEventFilter(this);
-        side.Grid->viewport()->installEventFilter(this);
-        side.Grid->horizontalHeader()->viewport()->installEventFilter(this);
-        ConnectBar(side);
-    }
-}
+namespace {
 
-void TSideListNavigation::ColorHeadings() {
-    for (const TSide& side : Sides) {
-        const QPalette& palette = side.Grid->palette();
-        if (!All(side)) {
-            side.Model->SetHeadingColors(Qt::white, palette.color(QPalette::Active, QPalette::WindowText));
-            continue;
-        }
-        // The unfocused list shows its chosen heading in the workspace grey its rows use.
-        const QPalette::ColorRole background = side.Grid->hasFocus() ? QPalette::Highlight : QPalette::Mid;
-        side.Model->SetHeadingColors(palette.color(QPalette::Active, background),
-                                     palette.color(QPalette::Active, QPalette::HighlightedText));
-    }
-}
-
-bool TSideListNavigation::eventFilter(QObject* watched, QEvent* event) {
-    for (const TSide& side : Sides) {
-        if (watched == side.Grid)
-            return ListEvent(side, event);
-        if (watched == side.Grid->viewport())
-            return ViewportEvent(side, false, watched, event);
-        if (watched == side.Grid->horizontalHeader()->viewport())
-            return ViewportEvent(side, true, watched, event);
-    }
-    return false;
-}
-
-bool& TSideListNavigation::All(const TSide& side) const {
-    return Browse.*side.All;
-}
-
-bool TSideListNavigation::AtFirstRow(const TSide& side) const {
-    return side.Grid->currentIndex().data().toString().toStdString() == Browse.*side.First;
-}
-
-// Artists: every artist and every album; albums: every album of the artist.
-void TSideListNavigation::ChooseHeading(const TSide& side) {
-    All(side) = true;
-    if (IsArtists(side))
-        Browse.AllAlbums = true;
-    RequeryFollowing(side);
-    Form.UpdateInfoLabel();
-}
-
-void TSideListNavigation::LeaveHeading(const TSide& side) {
-    All(side) = false;
-    RequeryFollowing(side);
-    Form.UpdateInfoLabel();
-}
-
-// The first row's data change refills the lists that follow.
-void TSideListNavigation::LeaveHeadingToFirstRow(const TSide& side) {
-    All(side) = false;
-    Form.MoveToFirstRow(side.Grid);
-    Form.UpdateInfoLabel();
-}
-
-void TSideListNavigation::RequeryFollowing(const TSide& side) {
-    if (IsArtists(side))
-        Form.RequeryAlbums();
-    else
-        Form.RequerySongs();
-}
-
-bool TSideListNavigation::ListEvent(const TSide& side, QEvent* event) {
-    switch (event->type()) {
-    case QEvent::FocusIn:
-    case QEvent::FocusOut:
-        ColorHeadings();
-        return false;
-    case QEvent::KeyPress:
-        return Browse.CatalogueOpen && KeyPressed(side, static_cast<QKeyEvent*>(event)->key());
-    default:
-        return false;
-    }
-}
-
-bool TSideListNavigation::ViewportEvent(const TSide& side, bool heading, QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Resize && !heading)
-        SyncBar(side);
-    if (!Browse.CatalogueOpen)
-        return false;
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        PressedOn = watched;
-        Pressed(side, heading);
-        return false;
-    case QEvent::MouseButtonRelease: {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        const bool click = PressedOn == watched && mouse->button() == Qt::LeftButton &&
-                           static_cast<QWidget*>(watched)->rect().contains(mouse->position().toPoint());
-        PressedOn = nullptr;
-        if (click)
-            Clicked();
-        return false;
-    }
-    case QEvent::MouseButtonDblClick:
-        DoubleClicked(side, heading, static_cast<QMouseEvent*>(event)->position().toPoint());
-        return false;
-    case QEvent::Wheel:
-        return WheelTurned(side, static_cast<QWheelEvent*>(event)->angleDelta().y());
-    default:
-        return false;
-    }
-}
-
-void TSideListNavigation::Pressed(const TSide& side, bool heading) {
-    if (heading) {
-        if (!All(side))
-            ChooseHeading(side);
-        return;
-    }
-    if (All(side))
-        return LeaveHeading(side);
-    if (!Browse.SearchMode && !Browse.SQLMode)
-        return;
-    if (!Browse.SearchMode)
-        Form.SetSQLMode(false);
-    Form.RequerySongs();
-    Form.UpdateInfoLabel();
-}
-
-void TSideListNavigation::Clicked() {
-    if (!Browse.FolderMode && !Browse.SQLMode)
-        return;
-    Browse.FolderMode = false;
-    Form.SetSQLMode(false);
-    Form.RequerySongs();
-    Form.UpdateInfoLabel();
-}
-
-// From search results back to browsing, on the heading or on the double-clicked value.
-void TSideListNavigation::DoubleClicked(const TSide& side, bool heading, const QPoint& at) {
-    if (!Browse.SearchMode)
-        return;
-    if (heading) {
-        All(side) = true;
-        Browse.SearchMode = false;
-        Form.RequeryArtists();
-        return;
-    }
-    const QModelIndex index = side.Grid->indexAt(at);
-    if (!index.isValid())
-        return;
-    const std::string value = index.siblingAtColumn(0).data().toString().toStdString();
-    Browse.SearchMode = false;
-    (IsArtists(side) ? Browse.AllAlbums : Browse.AllArtists) = true;
-    const TPausedThreads paused(Form);
-    Form.RequeryArtists();
-    // The artists' refill has chosen the albums heading; the double-clicked album stays chosen.
-    if (!IsArtists(side))
-        Browse.AllAlbums = false;
-    Form.LocateRow(side.Grid, value);
-}
-
-bool TSideListNavigation::KeyPressed(const TSide& side, int key) {
+TListKey ListKey(int key) {
     switch (key) {
     case Qt::Key_Up:
     case Qt::Key_PageUp:
-        if (AtFirstRow(side))
-            ChooseHeading(side);
-        return false;
+        return TListKey::Up;
     case Qt::Key_Down:
     case Qt::Key_PageDown:
-        if (!All(side))
-            return false;
-        LeaveHeadingToFirstRow(side);
-        return true;
+        return TListKey::Down;
     // Focus moves and modifiers on their way to a shortcut leave the choice alone.
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
@@ -202,82 +30,155 @@ bool TSideListNavigation::KeyPressed(const TSide& side, int key) {
     case Qt::Key_Alt:
     case Qt::Key_AltGr:
     case Qt::Key_Meta:
-        return false;
+        return TListKey::Neutral;
     default:
-        if (All(side))
-            LeaveHeading(side);
-        return false;
+        return TListKey::Other;
     }
 }
 
-bool TSideListNavigation::WheelTurned(const TSide& side, int delta) {
-    if (delta > 0 && AtFirstRow(side)) {
-        if (IsArtists(side))
-            Browse.FolderMode = false;
-        ChooseHeading(side);
-        return false;
+TBarAction BarActionOf(int action) {
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepSub:
+    case QAbstractSlider::SliderPageStepSub:
+        return TBarAction::LineUp;
+    case QAbstractSlider::SliderSingleStepAdd:
+    case QAbstractSlider::SliderPageStepAdd:
+        return TBarAction::LineDown;
+    case QAbstractSlider::SliderMove:
+        return TBarAction::Move;
+    default:
+        return TBarAction::Other;
     }
-    if (delta < 0 && All(side)) {
-        LeaveHeadingToFirstRow(side);
-        return true;
+}
+
+} // namespace
+
+TSideListNavigation::TSideListNavigation(QObject* parent, TSide artists, TSide albums,
+                                         TBrowseSession& session,
+                                         std::function<bool(const TBrowseReply&)> carry)
+    : QObject(parent), Sides{artists, albums}, Session(session), Carry(std::move(carry)) {
+    for (size_t side = 0; side < Sides.size(); ++side) {
+        QTableView* grid = Sides[side].Grid;
+        grid->installEventFilter(this);
+        grid->viewport()->installEventFilter(this);
+        grid->horizontalHeader()->viewport()->installEventFilter(this);
+        ConnectBar(side);
+    }
+}
+
+bool TSideListNavigation::HeadingChosen(size_t side) const {
+    return side == 0 ? Session.AllArtists() : Session.AllAlbums();
+}
+
+void TSideListNavigation::ColorHeadings() {
+    for (size_t side = 0; side < Sides.size(); ++side) {
+        const TSide& s = Sides[side];
+        const QPalette& palette = s.Grid->palette();
+        if (!HeadingChosen(side)) {
+            s.Model->SetHeadingColors(Qt::white, palette.color(QPalette::Active, QPalette::WindowText));
+            continue;
+        }
+        // The unfocused list shows its chosen heading in the workspace grey its rows use.
+        const QPalette::ColorRole background = s.Grid->hasFocus() ? QPalette::Highlight : QPalette::Mid;
+        s.Model->SetHeadingColors(palette.color(QPalette::Active, background),
+                                  palette.color(QPalette::Active, QPalette::HighlightedText));
+    }
+}
+
+bool TSideListNavigation::eventFilter(QObject* watched, QEvent* event) {
+    for (size_t side = 0; side < Sides.size(); ++side) {
+        QTableView* grid = Sides[side].Grid;
+        if (watched == grid)
+            return ListEvent(side, event);
+        if (watched == grid->viewport())
+            return ViewportEvent(side, false, watched, event);
+        if (watched == grid->horizontalHeader()->viewport())
+            return ViewportEvent(side, true, watched, event);
     }
     return false;
 }
 
-void TSideListNavigation::ConnectBar(const TSide& side) {
-    connect(side.Model, &QAbstractItemModel::modelReset, this, [this, &side] { SyncBar(side); });
-    connect(side.Grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this, &side] { SyncBar(side); });
-    connect(side.Bar, &QAbstractSlider::actionTriggered, this,
-            [this, &side](int action) { BarAction(side, action); });
-    connect(side.Bar, &QAbstractSlider::valueChanged, this,
-            [this, &side](int value) { BarMoved(side, value); });
+bool TSideListNavigation::ListEvent(size_t side, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        ColorHeadings();
+        return false;
+    case QEvent::KeyPress:
+        return Carry(Session.KeyPressed(List(side), ListKey(static_cast<QKeyEvent*>(event)->key())));
+    default:
+        return false;
+    }
+}
+
+bool TSideListNavigation::ViewportEvent(size_t side, bool heading, QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && !heading)
+        SyncBar(side);
+    if (!Session.CatalogueOpen())
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        PressedOn = watched;
+        Carry(heading ? Session.HeadingPressed(List(side)) : Session.RowPressed(List(side)));
+        return false;
+    case QEvent::MouseButtonRelease: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const bool click = PressedOn == watched && mouse->button() == Qt::LeftButton &&
+                           static_cast<QWidget*>(watched)->rect().contains(mouse->position().toPoint());
+        PressedOn = nullptr;
+        if (click)
+            Carry(Session.Clicked());
+        return false;
+    }
+    case QEvent::MouseButtonDblClick:
+        return DoubleClicked(side, heading, static_cast<QMouseEvent*>(event)->position().toPoint());
+    case QEvent::Wheel:
+        return Carry(Session.WheelTurned(List(side), static_cast<QWheelEvent*>(event)->angleDelta().y() > 0));
+    default:
+        return false;
+    }
+}
+
+bool TSideListNavigation::DoubleClicked(size_t side, bool heading, const QPoint& at) {
+    if (heading)
+        return Carry(Session.HeadingDoubleClicked(List(side)));
+    const QModelIndex index = Sides[side].Grid->indexAt(at);
+    if (!index.isValid())
+        return false;
+    return Carry(
+        Session.RowDoubleClicked(List(side), index.siblingAtColumn(0).data().toString().toStdString()));
+}
+
+void TSideListNavigation::ConnectBar(size_t side) {
+    const TSide& s = Sides[side];
+    connect(s.Model, &QAbstractItemModel::modelReset, this, [this, side] { SyncBar(side); });
+    connect(s.Grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this, side] { SyncBar(side); });
+    connect(s.Bar, &QAbstractSlider::actionTriggered, this,
+            [this, side](int action) { BarAction(side, action); });
+    connect(s.Bar, &QAbstractSlider::valueChanged, this, [this, side](int value) { BarMoved(side, value); });
 }
 
 // Runs before the bar takes its new position, which then moves the current row.
-void TSideListNavigation::BarAction(const TSide& side, int action) {
-    if (!Browse.CatalogueOpen)
-        return;
-    bool leave = false;
-    switch (action) {
-    case QAbstractSlider::SliderSingleStepSub:
-    case QAbstractSlider::SliderPageStepSub:
-        // The albums list keeps its own choice.
-        if (AtFirstRow(side)) {
-            All(side) = true;
-            RequeryFollowing(side);
-            Form.UpdateInfoLabel();
-        }
-        return;
-    case QAbstractSlider::SliderSingleStepAdd:
-    case QAbstractSlider::SliderPageStepAdd:
-        leave = All(side);
-        break;
-    case QAbstractSlider::SliderMove:
-        leave = All(side) && side.Bar->sliderPosition() > 0;
-        break;
-    default:
-        return;
-    }
-    if (!leave)
-        return;
-    All(side) = false;
-    // A row that cannot move raises no data change of its own, yet the lists that follow must narrow.
-    if (side.Bar->sliderPosition() == side.Bar->value())
-        Form.RaiseDataChange(side.Grid);
+void TSideListNavigation::BarAction(size_t side, int action) {
+    const QScrollBar* bar = Sides[side].Bar;
+    const int position = bar->sliderPosition();
+    Carry(Session.BarAction(List(side), BarActionOf(action), position, position != bar->value()));
 }
 
-void TSideListNavigation::BarMoved(const TSide& side, int value) {
-    const QModelIndex target = side.Model->index(value, 0);
-    if (target.isValid() && target.row() != side.Grid->currentIndex().row())
-        side.Grid->setCurrentIndex(target);
+void TSideListNavigation::BarMoved(size_t side, int value) {
+    const TSide& s = Sides[side];
+    const QModelIndex target = s.Model->index(value, 0);
+    if (target.isValid() && target.row() != s.Grid->currentIndex().row())
+        s.Grid->setCurrentIndex(target);
 }
 
 // The bar's range is the rows, its page the rows the list shows, its position the current row.
-void TSideListNavigation::SyncBar(const TSide& side) {
-    const QSignalBlocker blocker(side.Bar);
-    const int rowHeight = std::max(1, side.Grid->verticalHeader()->defaultSectionSize());
-    side.Bar->setRange(0, std::max(0, side.Model->rowCount() - 1));
-    side.Bar->setPageStep(std::max(1, side.Grid->viewport()->height() / rowHeight));
-    side.Bar->setValue(std::max(0, side.Grid->currentIndex().row()));
+void TSideListNavigation::SyncBar(size_t side) {
+    const TSide& s = Sides[side];
+    const QSignalBlocker blocker(s.Bar);
+    const int rowHeight = std::max(1, s.Grid->verticalHeader()->defaultSectionSize());
+    s.Bar->setRange(0, std::max(0, s.Model->rowCount() - 1));
+    s.Bar->setPageStep(std::max(1, s.Grid->viewport()->height() / rowHeight));
+    s.Bar->setValue(std::max(0, s.Grid->currentIndex().row()));
 }

@@ -1,26 +1,33 @@
 #pragma once
 
+#include "browse/BrowseSession.h"
+
 #include <QObject>
 
 #include <array>
-#include <string>
+#include <functional>
 
 class QPoint;
 class QScrollBar;
 class QTableView;
 class TListModel;
-class TMainForm;
-struct TBrowseState;
 
-// The program's reactions to presses, clicks, double clicks, keys and wheel turns on the artists
-// and albums lists, and to the separate scroll bar beside each list. They run before the list's
-// own handling, which is skipped for a consumed key or a wheel turn marked handled. The scroll bar
-// stands for the list's current row: moving it moves the row, and a new row moves it.
+// Turns presses, clicks, double clicks, keys and wheel turns on the artists and albums lists, and
+// the separate scroll bar beside each list, into the browse session's events, ahead of the list's
+// own handling, which is skipped for an event the reply consumes. The scroll bar stands for the
+// list's current row: moving it moves the row, and a new row moves it.
 // Main thread only; a child of the window.
 class TSideListNavigation : public QObject {
     Q_OBJECT
 public:
-    explicit TSideListNavigation(TMainForm& form);
+    struct TSide {
+        QTableView* Grid;
+        TListModel* Model;
+        QScrollBar* Bar;
+    };
+    // carry: runs a reply and tells whether it consumed the event.
+    TSideListNavigation(QObject* parent, TSide artists, TSide albums, TBrowseSession& session,
+                        std::function<bool(const TBrowseReply&)> carry);
 
     // The headings' colours by the lists' "All" choices and their focus.
     void ColorHeadings();
@@ -29,39 +36,21 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct TSide {
-        QTableView* Grid;
-        TListModel* Model;
-        QScrollBar* Bar;
-        bool TBrowseState::*All;
-        std::string TBrowseState::*First;
-    };
+    static TBrowseList List(size_t side) { return side == 0 ? TBrowseList::Artists : TBrowseList::Albums; }
+    bool HeadingChosen(size_t side) const;
 
-    bool& All(const TSide& side) const;
-    bool IsArtists(const TSide& side) const { return &side == &Sides[0]; }
-    bool AtFirstRow(const TSide& side) const;
+    bool ListEvent(size_t side, QEvent* event);
+    bool ViewportEvent(size_t side, bool heading, QObject* watched, QEvent* event);
+    bool DoubleClicked(size_t side, bool heading, const QPoint& at);
 
-    void ChooseHeading(const TSide& side);
-    void LeaveHeading(const TSide& side);
-    void LeaveHeadingToFirstRow(const TSide& side);
-    void RequeryFollowing(const TSide& side);
+    void ConnectBar(size_t side);
+    void BarAction(size_t side, int action);
+    void BarMoved(size_t side, int value);
+    void SyncBar(size_t side);
 
-    bool ListEvent(const TSide& side, QEvent* event);
-    bool ViewportEvent(const TSide& side, bool heading, QObject* watched, QEvent* event);
-    void Pressed(const TSide& side, bool heading);
-    void Clicked();
-    void DoubleClicked(const TSide& side, bool heading, const QPoint& at);
-    bool KeyPressed(const TSide& side, int key);
-    bool WheelTurned(const TSide& side, int delta);
-
-    void ConnectBar(const TSide& side);
-    void BarAction(const TSide& side, int action);
-    void BarMoved(const TSide& side, int value);
-    void SyncBar(const TSide& side);
-
-    TMainForm& Form;
-    TBrowseState& Browse;
     std::array<TSide, 2> Sides;
+    TBrowseSession& Session;
+    std::function<bool(const TBrowseReply&)> Carry;
     // Where the last press went, for telling a click.
     QObject* PressedOn = nullptr;
 };

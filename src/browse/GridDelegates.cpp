@@ -59,7 +59,7 @@ TSongsCellDelegate::TCellLook TSongsCellDelegate::Look(const QStyleOptionViewIte
                                                        const QModelIndex& index) const {
     // Record numbers count from 1, so the first row is odd.
     TCellLook look{index.row() % 2 == 0 ? OddRow : EvenRow, TextColor, {}};
-    if (SqlMode || !IsTitleColumn(index) || !index.data().toString().isEmpty())
+    if (IsSqlMode() || !IsTitleColumn(index) || !index.data().toString().isEmpty())
         return look;
     look.Placeholder = Translated(QT_TR_NOOP("<untitled>"));
     look.Text = PlaceholderGrey;

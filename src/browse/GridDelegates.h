@@ -18,8 +18,9 @@ class TSongsCellDelegate : public QStyledItemDelegate {
 public:
     explicit TSongsCellDelegate(QObject* parent = nullptr) : QStyledItemDelegate(parent) {}
 
-    void SetSqlMode(bool on) { SqlMode = on; }
-    bool IsSqlMode() const { return SqlMode; }
+    // Tells whether the list shows the user's own SQL query.
+    void SetSqlModeSource(std::function<bool()> sqlMode) { SqlMode = std::move(sqlMode); }
+    bool IsSqlMode() const { return SqlMode && SqlMode(); }
     void SetColors(QColor evenRow, QColor oddRow, QColor text);
 
     // Background and text colours for the cell, and the placeholder to draw in place of an empty
@@ -37,7 +38,7 @@ public:
                    const QModelIndex& index) override;
 
 private:
-    bool SqlMode = false;
+    std::function<bool()> SqlMode;
     QColor EvenRow = Qt::white;
     QColor OddRow = Qt::white;
     QColor TextColor = Qt::black;

@@ -7,14 +7,15 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 
 #ifdef __linux__
 #include <cerrno>
 #include <sys/resource.h>
 #endif
 
-// The worker of one manager. It sleeps until woken, then repeats cycles until one finds nothing
-// pending: take the text (main thread), run it (here), hand the result over (main thread).
+// The worker of one manager. It sleeps until a request is pending, runs it, posts the result to
+// the main thread without waiting for it, and sleeps again.
 class TQThread {
 public:
     explicit TQThread(TQThreadManager& owner) : Owner(owner), Thread(QThread::create([this] { Run(); })) {
@@ -24,32 +25,41 @@ public:
     TQThread(const TQThread&) = delete;
     TQThread& operator=(const TQThread&) = delete;
 
-    void Wake() {
+    void SetPending(std::optional<TQThreadManager::TRequest> request) {
         std::lock_guard lock(Mutex);
-        Woken = true;
+        Pending = std::move(request);
         WakeUp.notify_one();
     }
     void RequestStop() {
         std::lock_guard lock(Mutex);
         StopRequested = true;
+        Pending.reset();
         WakeUp.notify_one();
+    }
+    bool IsIdle() const {
+        std::lock_guard lock(Mutex);
+        return !Pending && !Running && InFlight == 0;
+    }
+    // The main thread has taken a posted result.
+    void ResultTaken() {
+        std::lock_guard lock(Mutex);
+        --InFlight;
     }
     bool HasExited() const { return Exited; }
     void Join() { Thread->wait(); }
 
 private:
     void Run();
-    bool WaitForWake();
-    void Execute(TQThreadManager::TCycle& cycle);
-    template <typename Step> void OnMainThread(Step step) {
-        QMetaObject::invokeMethod(&Owner.MainThreadContext, step, Qt::BlockingQueuedConnection);
-    }
+    std::optional<TQThreadManager::TRequest> Take();
+    TQThreadManager::TResult Execute(const TQThreadManager::TRequest& request);
 
     TQThreadManager& Owner;
-    std::mutex Mutex;
+    mutable std::mutex Mutex;
     std::condition_variable WakeUp;
-    bool Woken = false;
-    std::atomic<bool> StopRequested = false;
+    std::optional<TQThreadManager::TRequest> Pending;
+    bool Running = false;
+    int InFlight = 0;
+    bool StopRequested = false;
     std::atomic<bool> Exited = false;
     std::unique_ptr<QThread> Thread;
 };
@@ -71,15 +81,18 @@ void LowerPriority() {
 
 void TQThread::Run() {
     LowerPriority();
-    while (WaitForWake()) {
-        for (;;) {
-            TQThreadManager::TCycle cycle;
-            OnMainThread([&] { Owner.Take(cycle); });
-            if (!cycle.Taken)
-                break;
-            Execute(cycle);
-            OnMainThread([&] { Owner.HandOver(cycle); });
+    while (std::optional<TQThreadManager::TRequest> request = Take()) {
+        TQThreadManager::TResult result = Execute(*request);
+        {
+            std::lock_guard lock(Mutex);
+            Running = false;
+            ++InFlight;
         }
+        // Posted to the manager's context object: a manager gone meanwhile takes its events along.
+        QMetaObject::invokeMethod(
+            &Owner.MainThreadContext,
+            [owner = &Owner, result = std::move(result)]() mutable { owner->HandOver(result); },
+            Qt::QueuedConnection);
     }
     Exited = true;
     // Wakes a main thread that waits for the exit in its event loop.
@@ -87,30 +100,34 @@ void TQThread::Run() {
         &Owner.MainThreadContext, [] {}, Qt::QueuedConnection);
 }
 
-// A Post that comes after the cycle which found nothing pending and before this wait has set
-// Woken, so the wait returns at once and the text is not lost.
-bool TQThread::WaitForWake() {
+// Waits for a request; none once a stop is asked for. A request posted while the last one ran is
+// taken at once, so no request is lost between two waits.
+std::optional<TQThreadManager::TRequest> TQThread::Take() {
     std::unique_lock lock(Mutex);
-    WakeUp.wait(lock, [&] { return Woken || StopRequested; });
-    Woken = false;
-    return !StopRequested;
+    WakeUp.wait(lock, [&] { return Pending || StopRequested; });
+    if (StopRequested)
+        return std::nullopt;
+    Running = true;
+    return std::exchange(Pending, std::nullopt);
 }
 
-void TQThread::Execute(TQThreadManager::TCycle& cycle) {
+TQThreadManager::TResult TQThread::Execute(const TQThreadManager::TRequest& request) {
+    TQThreadManager::TResult result;
+    result.Generation = request.Generation;
     try {
-        cycle.Rows = Owner.Runner(cycle.Sql);
+        result.Rows = Owner.Runner(request.Sql);
     } catch (const std::exception& e) {
-        cycle.Failed = true;
-        cycle.Error = e.what();
+        result.Failed = true;
+        result.Error = e.what();
     } catch (...) {
-        cycle.Failed = true;
-        cycle.Error = "unknown error";
+        result.Failed = true;
+        result.Error = "unknown error";
     }
+    return result;
 }
 
-TQThreadManager::TQThreadManager(IQueryTarget& target, TQueryRunner runner, std::string* firstRowTarget)
-    : Target(target), Runner(std::move(runner)), FirstRowTarget(firstRowTarget),
-      Worker(std::make_unique<TQThread>(*this)) {}
+TQThreadManager::TQThreadManager(TQueryAttach attach, TQueryRunner runner)
+    : Attach(std::move(attach)), Runner(std::move(runner)), Worker(std::make_unique<TQThread>(*this)) {}
 
 TQThreadManager::~TQThreadManager() {
     Stop();
@@ -120,11 +137,13 @@ TQThreadManager::~TQThreadManager() {
 void TQThreadManager::Post(std::string sql) {
     if (Stopping)
         return;
-    PendingText = std::move(sql);
-    if (Idle && !PendingText.empty()) {
-        Idle = false;
-        Worker->Wake();
-    }
+    if (sql.empty())
+        return Worker->SetPending(std::nullopt);
+    Worker->SetPending(TRequest{std::move(sql), ++Generation});
+}
+
+bool TQThreadManager::IsIdle() const {
+    return Worker->IsIdle();
 }
 
 void TQThreadManager::RefillInPlace(const std::string& sql) {
@@ -133,8 +152,8 @@ void TQThreadManager::RefillInPlace(const std::string& sql) {
 }
 
 void TQThreadManager::NoteInPlaceRefill() {
-    PendingText.clear();
-    ++Generation;
+    Worker->SetPending(std::nullopt);
+    Floor = ++Generation;
 }
 
 void TQThreadManager::Stop() {
@@ -142,42 +161,30 @@ void TQThreadManager::Stop() {
     Worker->RequestStop();
 }
 
-// The worker may be blocked in a hand-over onto this thread, so joining at once could deadlock.
 void TQThreadManager::WaitFinished() {
     while (!Worker->HasExited())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
     Worker->Join();
+    // Results posted before the exit are attached, as a running query's is.
+    QCoreApplication::sendPostedEvents(&MainThreadContext);
 }
 
-void TQThreadManager::Take(TCycle& cycle) {
-    if (Stopping || PendingText.empty()) {
-        Idle = true;
+void TQThreadManager::HandOver(TResult& result) {
+    Worker->ResultTaken();
+    if (result.Generation < Floor)
         return;
-    }
-    cycle.Sql = std::exchange(PendingText, {});
-    cycle.Generation = Generation;
-    cycle.Taken = true;
-}
-
-void TQThreadManager::HandOver(TCycle& cycle) {
-    if (cycle.Generation != Generation)
-        return;
-    if (cycle.Failed)
-        return ReportFailure(cycle.Error);
-    // An exception escaping here would cross the event loop with the worker still waiting on it.
+    if (result.Failed)
+        return ReportFailure(result.Error);
+    // An exception escaping here would cross the event loop.
     try {
-        Deliver(std::move(cycle.Rows));
+        Deliver(std::move(result.Rows));
     } catch (const std::exception& e) {
         ReportFailure(e.what());
     }
 }
 
 void TQThreadManager::Deliver(std::shared_ptr<const TResultSet> rows) {
-    const std::shared_ptr<const TResultSet> attached = rows;
-    Target.Attach(std::move(rows));
-    if (FirstRowTarget && attached)
-        if (std::optional<std::string> first = attached->FirstValue())
-            *FirstRowTarget = std::move(*first);
+    Attach(std::move(rows));
 }
 
 void TQThreadManager::ReportFailure(const std::string& message) {
@@ -187,9 +194,9 @@ void TQThreadManager::ReportFailure(const std::string& message) {
 
 void WaitUntilIdle(std::span<TQThreadManager* const> managers) {
     const auto idle = [](const TQThreadManager* m) { return m->IsIdle(); };
-    // Idle changes only in hand-over steps, which are events on this thread.
+    // A worker that turns idle has posted its result, which wakes this loop.
     while (!std::all_of(managers.begin(), managers.end(), idle))
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
 }
 
 void StopAll(std::span<TQThreadManager* const> managers) {

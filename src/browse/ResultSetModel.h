@@ -1,6 +1,5 @@
 #pragma once
 
-#include "browse/QueryThreads.h"
 #include "browse/ResultSet.h"
 
 #include <QAbstractTableModel>
@@ -10,7 +9,7 @@
 // A read-only table over one result set, shared with whoever produced it, never copied. A new set
 // replaces the old one with a model reset, the lists' signal that their rows have changed. Main
 // thread only.
-class TResultSetModel : public QAbstractTableModel, public IQueryTarget {
+class TResultSetModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
@@ -18,7 +17,6 @@ public:
 
     // Null shows an empty list without columns.
     void SetResultSet(std::shared_ptr<const TResultSet> rows);
-    void Attach(std::shared_ptr<const TResultSet> rows) override { SetResultSet(std::move(rows)); }
     const std::shared_ptr<const TResultSet>& ResultSet() const { return Rows; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -193,8 +193,8 @@ void TSongsGridView::HeadingClicked(int logicalIndex, Qt::KeyboardModifiers modi
     ClickHeading(FieldOf(logicalIndex).toStdString(), modifiers & Qt::ControlModifier);
 }
 
-void TSongsGridView::SetSqlMode(bool on) {
-    Delegate->SetSqlMode(on);
+void TSongsGridView::SetSqlModeSource(std::function<bool()> sqlMode) {
+    Delegate->SetSqlModeSource(std::move(sqlMode));
     viewport()->update();
 }
 

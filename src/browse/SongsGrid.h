@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QTableView>
 
+#include <functional>
 #include <vector>
 
 class TSongsCellDelegate;
@@ -73,7 +74,7 @@ public:
     void ClickHeading(std::string_view field, bool addColumn);
 
     // Outside SQL mode an empty title is drawn as "<untitled>".
-    void SetSqlMode(bool on);
+    void SetSqlModeSource(std::function<bool()> sqlMode);
     // On: moving to another row keeps the marked rows; off: it clears them.
     void SetSelectionMode(bool keepMarks) { KeepMarks = keepMarks; }
     bool SelectionModeOn() const { return KeepMarks; }

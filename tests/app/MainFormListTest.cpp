@@ -88,7 +88,7 @@ QString InfoLine(const TMainForm& form) {
 TEST_F(MainFormListTest, SqlQueryFillsTheListAndAFailedOneFallsBackToTheBrowseRows) {
     const std::string db = Catalogue();
     const auto form = Start(Config(db));
-    ASSERT_TRUE(form->Browse.CatalogueOpen);
+    ASSERT_TRUE(form->BrowseSession().CatalogueOpen());
     EXPECT_TRUE(form->Action("ASQLQuery")->isEnabled());
     const std::vector<std::string> browseRows{"T1", "T2", "T3"};
     ASSERT_EQ(Column(*form, "title"), browseRows);
@@ -96,7 +96,7 @@ TEST_F(MainFormListTest, SqlQueryFillsTheListAndAFailedOneFallsBackToTheBrowseRo
     // Lines run as one text.
     RunSql(*form, "SELECT * FROM tablatures\nWHERE year > 2000\nORDER BY year DESC");
     EXPECT_TRUE(Errors.empty());
-    EXPECT_TRUE(form->Browse.SQLMode);
+    EXPECT_TRUE(form->BrowseSession().SQLMode());
     EXPECT_EQ(Column(*form, "title"), (std::vector<std::string>{"T3", "T2"}));
     EXPECT_EQ(InfoLine(*form), "SQL Query Results");
     EXPECT_TRUE(form->Action("ASQLModeOFF")->isVisible());
@@ -116,13 +116,13 @@ TEST_F(MainFormListTest, SqlQueryFillsTheListAndAFailedOneFallsBackToTheBrowseRo
     for (const auto& f : failures) {
         SCOPED_TRACE(f.Query);
         RunSql(*form, "SELECT * FROM tablatures WHERE year > 2000");
-        ASSERT_TRUE(form->Browse.SQLMode);
+        ASSERT_TRUE(form->BrowseSession().SQLMode());
         Errors.clear();
         RunSql(*form, f.Query);
         ASSERT_EQ(Errors.size(), 1u);
         EXPECT_TRUE(Errors[0].startsWith("Error executing SQL:\n")) << Errors[0].toStdString();
         EXPECT_GT(Errors[0].size(), QString("Error executing SQL:\n").size());
-        EXPECT_FALSE(form->Browse.SQLMode);
+        EXPECT_FALSE(form->BrowseSession().SQLMode());
         EXPECT_EQ(Column(*form, "title"), browseRows);
         EXPECT_NE(InfoLine(*form), "SQL Query Results");
         EXPECT_FALSE(form->Action("ASQLModeOFF")->isVisible());
@@ -133,7 +133,7 @@ TEST_F(MainFormListTest, SqlQueryFillsTheListAndAFailedOneFallsBackToTheBrowseRo
     RunSql(*form, "SELECT * FROM tablatures WHERE year > 2000");
     form->Action("ASQLModeOFF")->trigger();
     form->WaitForQueryThreads();
-    EXPECT_FALSE(form->Browse.SQLMode);
+    EXPECT_FALSE(form->BrowseSession().SQLMode());
     EXPECT_EQ(Column(*form, "title"), browseRows);
 }
 

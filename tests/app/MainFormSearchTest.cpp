@@ -129,9 +129,9 @@ protected:
     }
 
     void ExpectBrowsingEverything() {
-        EXPECT_FALSE(Form->Browse.SearchMode);
-        EXPECT_TRUE(Form->Browse.AllArtists);
-        EXPECT_TRUE(Form->Browse.AllAlbums);
+        EXPECT_FALSE(Form->BrowseSession().SearchMode());
+        EXPECT_TRUE(Form->BrowseSession().AllArtists());
+        EXPECT_TRUE(Form->BrowseSession().AllAlbums());
         EXPECT_EQ(Artists(), (TValues{"Ann", "Bob", "Cy"}));
         EXPECT_EQ(Titles().size(), 5u);
         EXPECT_EQ(InfoLine(), "");
@@ -194,10 +194,10 @@ TEST_P(MainFormSearchTest, TypingAndTheFieldSearchAsTheSettingSays) {
         Form->Action("ARealTimeSearch")->setChecked(row.RealTime);
         Type("Ann");
         EXPECT_EQ(Titles(), row.TitlesAfterTyping);
-        EXPECT_EQ(Form->Browse.SearchMode, row.RealTime);
+        EXPECT_EQ(Form->BrowseSession().SearchMode(), row.RealTime);
         PressEnter(Box());
         Settle();
-        EXPECT_TRUE(Form->Browse.SearchMode);
+        EXPECT_TRUE(Form->BrowseSession().SearchMode());
         EXPECT_EQ(Artists(), (TValues{"Ann"}));
         EXPECT_EQ(Titles(), (TValues{"Moon River", "Sunrise"}));
         EXPECT_EQ(InfoLine(), "Search Results (Ann)");
@@ -251,7 +251,7 @@ TEST_P(MainFormSearchTest, FolderModeShowsTheStoredPathAndGivesWayToTheSearch) {
     Type("Moon");
     Choose("Moonlight");
     Run("ASelectDir");
-    EXPECT_TRUE(Form->Browse.SearchMode);
+    EXPECT_TRUE(Form->BrowseSession().SearchMode());
     EXPECT_EQ(Titles(), (TValues{"Moonlight", "Rain"}));
     EXPECT_EQ(InfoLine(), "/m/bob's best");
     EXPECT_EQ(ModeOffShown(), "AFolderModeOFF");
@@ -321,13 +321,13 @@ TEST_P(MainFormSearchTest, SelectArtistAndAlbumShowTheRowsArtistAndAlbum) {
         row.Before();
         Choose(row.Title);
         Run(row.Command);
-        EXPECT_FALSE(Form->Browse.SearchMode);
-        EXPECT_FALSE(Form->Browse.SQLMode);
+        EXPECT_FALSE(Form->BrowseSession().SearchMode());
+        EXPECT_FALSE(Form->BrowseSession().SQLMode());
         EXPECT_EQ(Artists(), (TValues{"Ann", "Bob", "Cy"}));
-        EXPECT_FALSE(Form->Browse.AllArtists);
+        EXPECT_FALSE(Form->BrowseSession().AllArtists());
         EXPECT_EQ(Current("ArtistsGrid"), row.Artist);
         EXPECT_EQ(Albums(), row.Albums);
-        EXPECT_EQ(Form->Browse.AllAlbums, !*row.Album);
+        EXPECT_EQ(Form->BrowseSession().AllAlbums(), !*row.Album);
         if (*row.Album) {
             EXPECT_EQ(Current("AlbumsGrid"), row.Album);
         }
@@ -337,8 +337,10 @@ TEST_P(MainFormSearchTest, SelectArtistAndAlbumShowTheRowsArtistAndAlbum) {
         EXPECT_TRUE(Reports.empty());
         // Back to everything.
         Box()->clear();
-        Form->Browse.AllArtists = true;
-        Form->RequeryArtists();
+        QTest::mousePress(Grid("ArtistsGrid")->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                          QPoint(5, 5));
+        QTest::mouseRelease(Grid("ArtistsGrid")->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                            QPoint(5, 5));
         Settle();
     }
 }
@@ -397,7 +399,7 @@ TEST_P(MainFormSearchTest, SqlRowsOpenWhatTheirFileNameNames) {
         SCOPED_TRACE(std::string(row.Query) + " " + row.Command);
         Query = row.Query;
         Run("ASQLQuery");
-        ASSERT_TRUE(Form->Browse.SQLMode);
+        ASSERT_TRUE(Form->BrowseSession().SQLMode());
         Opened.clear();
         Reports.clear();
         // The list's first row, as no row was chosen.
@@ -406,7 +408,7 @@ TEST_P(MainFormSearchTest, SqlRowsOpenWhatTheirFileNameNames) {
         ASSERT_EQ(Reports.size(), row.Reported ? 1u : 0u);
         if (row.Reported) {
             EXPECT_TRUE(Reports[0].contains("Field 'filename' not found")) << Reports[0].toStdString();
-            EXPECT_TRUE(Form->Browse.SQLMode);
+            EXPECT_TRUE(Form->BrowseSession().SQLMode());
         }
     }
 }
@@ -449,7 +451,7 @@ using MainFormWithoutCatalogueTest = TMainFormFixture;
 TEST_F(MainFormWithoutCatalogueTest, FindDoesNothing) {
     Hooks.RunModal = [](QDialog&) { return int(QDialog::Rejected); };
     const auto form = Show(Config(Dir / "missing.db3"));
-    ASSERT_FALSE(form->Browse.CatalogueOpen);
+    ASSERT_FALSE(form->BrowseSession().CatalogueOpen());
     auto* box = Child<QLineEdit>(*form, "SearchEditBox");
     TBalloonHint::CloseCurrent();
     QTest::keyClick(box, Qt::Key_Return);
@@ -457,7 +459,7 @@ TEST_F(MainFormWithoutCatalogueTest, FindDoesNothing) {
     QTest::keyClick(box, Qt::Key_Return);
     RunUntilIdle();
     EXPECT_EQ(TBalloonHint::Current(), nullptr);
-    EXPECT_FALSE(form->Browse.SearchMode);
+    EXPECT_FALSE(form->BrowseSession().SearchMode());
 }
 
 } // namespace

@@ -137,7 +137,7 @@ TEST_F(MainFormTest, AFirstStartWithoutCatalogueRunsWithout) {
     const auto form = Start(Lang);
     EXPECT_EQ(dialogs, 0);
     EXPECT_EQ(NewDatabaseOffers, 1);
-    EXPECT_FALSE(form->Browse.CatalogueOpen);
+    EXPECT_FALSE(form->BrowseSession().CatalogueOpen());
     EXPECT_EQ(form->StatusText(), "Database not loaded");
     EXPECT_FALSE(form->Action("AFind")->isEnabled());
     EXPECT_FALSE(form->Action("ADBProps")->isEnabled());
@@ -203,7 +203,7 @@ TEST_F(MainFormTest, ACatalogueThatCannotBeOpenedOffersTheWaysOn) {
         ASSERT_EQ(shown.size(), 1);
         EXPECT_EQ(shown[0], QString::fromStdString(c.Path + "\n" + c.Message));
         EXPECT_EQ(chosen, c.OpenAfter ? 1 : 0);
-        EXPECT_EQ(form->Browse.CatalogueOpen, c.OpenAfter);
+        EXPECT_EQ(form->BrowseSession().CatalogueOpen(), c.OpenAfter);
         EXPECT_EQ(form->StatusText(), c.OpenAfter ? "2 tablatures" : "Database not loaded");
         EXPECT_EQ(form->Action("AFind")->isEnabled(), c.OpenAfter);
         EXPECT_EQ(Grid(*form, "SongsGrid")->model()->rowCount(), c.OpenAfter ? 2 : 0);
@@ -220,15 +220,15 @@ TEST_F(MainFormTest, OpenDatabaseReplacesTheCatalogueUnlessCancelled) {
     QString choice;
     Hooks.ChooseCatalogue = [&] { return choice; };
     auto form = Start(Config(good));
-    ASSERT_TRUE(form->Browse.CatalogueOpen);
+    ASSERT_TRUE(form->BrowseSession().CatalogueOpen());
     form->Action("AOpenDB")->trigger();
-    EXPECT_TRUE(form->Browse.CatalogueOpen);
+    EXPECT_TRUE(form->BrowseSession().CatalogueOpen());
     EXPECT_EQ(Grid(*form, "SongsGrid")->model()->rowCount(), 2);
     // The window's connection and a reader for each of the three query workers.
     EXPECT_EQ(OpenDescriptors(good), 4);
     choice = QString::fromStdString(other);
     form->Action("AOpenDB")->trigger();
-    EXPECT_TRUE(form->Browse.CatalogueOpen);
+    EXPECT_TRUE(form->BrowseSession().CatalogueOpen());
     EXPECT_EQ(Grid(*form, "SongsGrid")->model()->rowCount(), 1);
     EXPECT_EQ(Grid(*form, "ArtistsGrid")->model()->index(0, 0).data().toString(), "C");
     EXPECT_EQ(OpenDescriptors(good), 0);
@@ -248,7 +248,7 @@ TEST_F(MainFormTest, ListCommandsNeedRowsCatalogueCommandsOnlyTheCatalogue) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Path);
         const auto form = Start(Config(c.Path));
-        ASSERT_TRUE(form->Browse.CatalogueOpen);
+        ASSERT_TRUE(form->BrowseSession().CatalogueOpen());
         EXPECT_TRUE(form->Action("AFind")->isEnabled());
         EXPECT_TRUE(form->Action("ADBProps")->isEnabled());
         for (const char* name : {"AOpenTab", "AOpenTabFolder", "ASelectArtist", "ASelectAlbum", "ASelectDir"})
@@ -262,7 +262,7 @@ TEST_F(MainFormTest, OpeningAVersion1CatalogueUpgradesItAndFillsTheLists) {
                   "INSERT INTO tablatures(title, artist, album, filename, filesize) VALUES"
                   "('Old', 'Someone', 'First', '/t/old.gp5', 10);");
     const auto form = Start(Config(old));
-    EXPECT_TRUE(form->Browse.CatalogueOpen);
+    EXPECT_TRUE(form->BrowseSession().CatalogueOpen());
     EXPECT_EQ(Rows(old, "SELECT iValue FROM dbinfo WHERE iKey = 'db_ver'"), (TRows{{"3"}}));
     EXPECT_EQ(Rows(old, "SELECT count(*) FROM errors"), (TRows{{"0"}}));
     EXPECT_EQ(Rows(old, "SELECT title, filedate FROM tablatures"), (TRows{{"Old", Null}}));

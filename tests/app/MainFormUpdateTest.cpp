@@ -66,7 +66,7 @@ TEST_F(MainFormUpdateTest, NewDatabaseAndUpdateScanAndRefillTheLists) {
     auto form = Start(Dir / "gone.db3");
     EXPECT_TRUE(canCreate);
     EXPECT_EQ(NewDatabaseShown, 1);
-    ASSERT_TRUE(form->Browse.CatalogueOpen);
+    ASSERT_TRUE(form->BrowseSession().CatalogueOpen());
     EXPECT_EQ(Rows(*form, "SongsGrid"), 2);
     EXPECT_EQ(Rows(*form, "ArtistsGrid"), 2);
     EXPECT_EQ(form->StatusText(), "");
@@ -96,7 +96,7 @@ TEST_F(MainFormUpdateTest, NewDatabaseAndUpdateScanAndRefillTheLists) {
     form->Action("AUpdateDB")->trigger();
     ASSERT_FALSE(offered.isEmpty());
     EXPECT_EQ(offered[0], QString::fromStdString(Tabs));
-    ASSERT_TRUE(form->Browse.CatalogueOpen);
+    ASSERT_TRUE(form->BrowseSession().CatalogueOpen());
     EXPECT_EQ(Rows(*form, "SongsGrid"), 3);
     EXPECT_EQ(Rows(*form, "ArtistsGrid"), 3);
     EXPECT_EQ(form->StatusText(), "");
@@ -137,13 +137,13 @@ TEST_F(MainFormUpdateTest, AFailedScanLeavesTheWindowWithoutCatalogue) {
     int chosen = 0;
     Hooks.ChooseCatalogue = [&] { return ++chosen, QString::fromStdString(good); };
     auto form = Start(good);
-    ASSERT_TRUE(form->Browse.CatalogueOpen);
+    ASSERT_TRUE(form->BrowseSession().CatalogueOpen());
     const std::string unwritable = Dir / "missing/new.db3";
     WhenNewDatabase(unwritable);
     form->Action("ANewDB")->trigger();
     EXPECT_EQ(reports,
               QStringList{QString::fromStdString("Error: " + unwritable + ": Cannot create database")});
-    EXPECT_FALSE(form->Browse.CatalogueOpen);
+    EXPECT_FALSE(form->BrowseSession().CatalogueOpen());
     EXPECT_EQ(Rows(*form, "SongsGrid"), 0);
     form->UpdateActions();
     EXPECT_FALSE(form->Action("ADBProps")->isEnabled());
@@ -151,7 +151,7 @@ TEST_F(MainFormUpdateTest, AFailedScanLeavesTheWindowWithoutCatalogue) {
     WhenModal<TNewDBForm>([](TNewDBForm& newDB) { Child<QPushButton>(newDB, "BtnOpenDB")->click(); });
     form->Action("AUpdateDB")->trigger();
     EXPECT_EQ(chosen, 1);
-    EXPECT_TRUE(form->Browse.CatalogueOpen);
+    EXPECT_TRUE(form->BrowseSession().CatalogueOpen());
     EXPECT_EQ(Rows(*form, "SongsGrid"), 1);
     form.reset();
     EXPECT_EQ(SavedDatabaseName(), good);

@@ -193,37 +193,29 @@ void TurnWheel(QWidget* viewport, int delta) {
     QApplication::sendEvent(viewport, &wheel);
 }
 
-void SetRow(QTableView* grid, int row) {
-    grid->setCurrentIndex(grid->model()->index(row, 0));
-}
-
-// Builds the state before the event the way the window's own refills would.
+// Builds the state before the event as the user would: a search, presses on rows and headings,
+// the SQL window, All tabs from this folder.
 void Prepare(TMainForm& form, const TBefore& before) {
-    TBrowseState& browse = form.Browse;
     if (before.Mode == Search) {
         Child<QLineEdit>(form, "SearchEditBox")->setText(SearchText);
-        browse.SearchMode = true;
-        form.RequeryArtists();
+        form.Action("AFind")->trigger();
         form.WaitForQueryThreads();
     }
-    browse.AllArtists = before.AllArtists;
-    SetRow(Grid(form, Artists), before.ArtistRow);
-    browse.AllAlbums = true;
-    form.RequeryAlbums();
-    form.WaitForQueryThreads();
-    browse.AllAlbums = before.AllAlbums;
-    SetRow(Grid(form, Albums), before.AlbumRow);
-    form.RequerySongs();
-    form.UpdateInfoLabel();
-    form.WaitForQueryThreads();
+    for (const TList list : {Artists, Albums}) {
+        QTableView* grid = Grid(form, list);
+        const auto [row, rowAt] = Target(grid, list == Artists ? before.ArtistRow : before.AlbumRow);
+        QTest::mouseClick(row, Qt::LeftButton, {}, rowAt);
+        form.WaitForQueryThreads();
+        if (list == Artists ? before.AllArtists : before.AllAlbums) {
+            const auto [heading, headingAt] = Target(grid, Heading);
+            QTest::mouseClick(heading, Qt::RightButton, {}, headingAt);
+            form.WaitForQueryThreads();
+        }
+    }
     if (before.Mode == Sql)
         form.Action("ASQLQuery")->trigger();
-    if (before.Mode == Folder) {
-        browse.FolderMode = true;
-        browse.FolderPath = FolderPath;
-        form.RequerySongs();
-        form.UpdateInfoLabel();
-    }
+    if (before.Mode == Folder)
+        form.Action("ASelectDir")->trigger();
     form.WaitForQueryThreads();
 }
 
@@ -274,12 +266,12 @@ TEST_P(SideListNavigationTest, EventsOnTheSideListsChangeTheChoiceModesAndInfoLi
         Prepare(*form, c.Before);
         Act(*form, c);
         const TAfter& after = c.After;
-        const TBrowseState& browse = form->Browse;
-        EXPECT_EQ(browse.AllArtists, after.AllArtists);
-        EXPECT_EQ(browse.AllAlbums, after.AllAlbums);
-        EXPECT_EQ(browse.SearchMode, after.Mode == Search);
-        EXPECT_EQ(browse.SQLMode, after.Mode == Sql);
-        EXPECT_EQ(browse.FolderMode, after.Mode == Folder);
+        const TBrowseSession& browse = form->BrowseSession();
+        EXPECT_EQ(browse.AllArtists(), after.AllArtists);
+        EXPECT_EQ(browse.AllAlbums(), after.AllAlbums);
+        EXPECT_EQ(browse.SearchMode(), after.Mode == Search);
+        EXPECT_EQ(browse.SQLMode(), after.Mode == Sql);
+        EXPECT_EQ(browse.FolderMode(), after.Mode == Folder);
         EXPECT_EQ(CurrentValue(Grid(*form, Artists)), after.Artist);
         EXPECT_EQ(CurrentValue(Grid(*form, Albums)), after.Album);
         EXPECT_EQ(Child<QLabel>(*form, "SongsInfoLabel")->text().toStdString(), after.Info);

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -51,19 +52,17 @@ void GateFunction(sqlite3_context* context, int, sqlite3_value** args) {
     sqlite3_result_value(context, args[0]);
 }
 
-// Records the first value of every result attached, and the first-row target as it stood then.
-class TTarget : public IQueryTarget {
-public:
-    void Attach(std::shared_ptr<const TResultSet> rows) override {
-        FirstRowAtAttach.push_back(FirstRow ? *FirstRow : "");
-        Attached.push_back(rows->FirstValue().value_or("<no columns>"));
-        if (OnAttach)
-            OnAttach(Attached.back());
+// Records the first value of every result attached.
+struct TTarget {
+    TQueryAttach Attacher() {
+        return [this](std::shared_ptr<const TResultSet> rows) {
+            Attached.push_back(rows->FirstValue().value_or("<no columns>"));
+            if (OnAttach)
+                OnAttach(Attached.back());
+        };
     }
-    std::string* FirstRow = nullptr;
     std::function<void(const std::string&)> OnAttach;
     TTexts Attached;
-    TTexts FirstRowAtAttach;
 };
 
 // Serves events until done() holds; every change that done() looks at comes with an event.
@@ -115,13 +114,11 @@ protected:
     TTexts Executed;
 };
 
-// Texts posted while a query runs: only the newest runs after it; each result is attached before
-// its first value reaches the first-row target.
+// Texts posted while a query runs: only the newest runs after it, and the running one is still
+// shown.
 TEST_F(QueryThreads, RunsOnlyTheNewestTextPostedMeanwhile) {
     TTarget target;
-    std::string first = "before";
-    target.FirstRow = &first;
-    TQThreadManager manager(target, Runner(), &first);
+    TQThreadManager manager(target.Attacher(), Runner());
     EXPECT_TRUE(manager.IsIdle());
 
     manager.Post("SELECT gate('one')");
@@ -134,30 +131,36 @@ TEST_F(QueryThreads, RunsOnlyTheNewestTextPostedMeanwhile) {
 
     EXPECT_EQ(ExecutedSql(), (TTexts{"SELECT gate('one')", "SELECT 'four', 'x'"}));
     EXPECT_EQ(target.Attached, (TTexts{"one", "four"}));
-    EXPECT_EQ(target.FirstRowAtAttach, (TTexts{"before", "one"}));
-    EXPECT_EQ(first, "four");
+}
 
-    // No rows give an empty first value; no columns leave it alone.
-    manager.Post("SELECT 'x' WHERE 0");
+// The worker hands its result over without waiting for the main thread: it runs the next text
+// while this thread serves no events, and the results arrive in order once it does.
+TEST_F(QueryThreads, TheWorkerDoesNotWaitForTheMainThread) {
+    TTarget target;
+    TQThreadManager manager(target.Attacher(), Runner());
+    manager.Post("SELECT gate('one')");
+    WaitForGate(1);
+    manager.Post("SELECT 'two'");
+    Gate.Open();
+    const auto ran = [&] { return ExecutedSql().size() == 2; };
+    for (int i = 0; i < 500 && !ran(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(ran());
+    EXPECT_TRUE(target.Attached.empty());
+    EXPECT_FALSE(manager.IsIdle()) << "results not yet taken count as busy";
     Wait({&manager});
-    EXPECT_EQ(first, "");
-    first = "kept";
-    manager.Post("DELETE FROM empty");
-    Wait({&manager});
-    EXPECT_EQ(target.Attached.back(), "<no columns>");
-    EXPECT_EQ(first, "kept");
+    EXPECT_EQ(target.Attached, (TTexts{"one", "two"}));
 }
 
 // A failing query, or a failing attach, returns the worker to idle, keeps the list's rows and is
 // reported; the worker then runs the next text as usual.
 TEST_F(QueryThreads, AFailureIsReportedAndKeepsThePreviousRows) {
     TTarget target;
-    std::string first;
     target.OnAttach = [](const std::string& value) {
         if (value == "boom")
             throw std::runtime_error("cannot show boom");
     };
-    TQThreadManager manager(target, Runner(), &first);
+    TQThreadManager manager(target.Attacher(), Runner());
     TTexts failures;
     manager.SetFailureHandler([&](const std::string& message) { failures.push_back(message); });
 
@@ -167,7 +170,6 @@ TEST_F(QueryThreads, AFailureIsReportedAndKeepsThePreviousRows) {
     Wait({&manager});
     EXPECT_TRUE(manager.IsIdle());
     EXPECT_EQ(target.Attached, (TTexts{"good"}));
-    EXPECT_EQ(first, "good");
 
     manager.Post("SELECT 'boom'");
     Wait({&manager});
@@ -175,15 +177,13 @@ TEST_F(QueryThreads, AFailureIsReportedAndKeepsThePreviousRows) {
     Wait({&manager});
     EXPECT_EQ(failures, (TTexts{"no such column: nosuch", "cannot show boom"}));
     EXPECT_EQ(target.Attached, (TTexts{"good", "boom", "again"}));
-    EXPECT_EQ(first, "again");
 }
 
 // A refill in place drops the pending text, and the result of a query taken before it is not
 // attached over the newer rows.
 TEST_F(QueryThreads, ARefillInPlaceSupersedesOlderWorkerResults) {
     TTarget target;
-    std::string first;
-    TQThreadManager manager(target, Runner(), &first);
+    TQThreadManager manager(target.Attacher(), Runner());
     TTexts failures;
     manager.SetFailureHandler([&](const std::string& message) { failures.push_back(message); });
 
@@ -192,11 +192,9 @@ TEST_F(QueryThreads, ARefillInPlaceSupersedesOlderWorkerResults) {
     manager.Post("SELECT 'pending'");
     manager.RefillInPlace("SELECT 'in place'");
     EXPECT_EQ(target.Attached, (TTexts{"in place"}));
-    EXPECT_EQ(first, "in place");
     Gate.Open();
     Wait({&manager});
     EXPECT_EQ(target.Attached, (TTexts{"in place"}));
-    EXPECT_EQ(first, "in place");
     EXPECT_EQ(ExecutedSql(), (TTexts{"SELECT gate('worker')", "SELECT 'in place'"}));
 
     manager.Post("SELECT 'later'");
@@ -214,7 +212,7 @@ TEST_F(QueryThreads, ARefillInPlaceSupersedesOlderWorkerResults) {
 TEST_F(QueryThreads, RefillsInPlaceUseTheirOwnRunner) {
     TTarget target;
     const auto onMain = [] { return QThread::currentThread() == qApp->thread(); };
-    TQThreadManager manager(target, [&](const std::string& sql) {
+    TQThreadManager manager(target.Attacher(), [&](const std::string& sql) {
         EXPECT_FALSE(onMain()) << sql;
         return RunQuery(onMain() ? MainDb : Db, sql);
     });
@@ -241,8 +239,8 @@ TEST_F(QueryThreads, RefillsInPlaceUseTheirOwnRunner) {
 // the attach posts to another stopping list. The main thread serves the hand-over meanwhile.
 TEST_F(QueryThreads, StoppingLetsTheRunningQueryFinish) {
     TTarget artists, albums;
-    auto artistsManager = std::make_unique<TQThreadManager>(artists, Runner());
-    auto albumsManager = std::make_unique<TQThreadManager>(albums, Runner());
+    auto artistsManager = std::make_unique<TQThreadManager>(artists.Attacher(), Runner());
+    auto albumsManager = std::make_unique<TQThreadManager>(albums.Attacher(), Runner());
     artists.OnAttach = [&](const std::string&) { albumsManager->Post("SELECT 'albums'"); };
 
     artistsManager->Post("SELECT gate('long')");
@@ -269,15 +267,13 @@ TEST_F(QueryThreads, StoppingLetsTheRunningQueryFinish) {
     albumsManager.reset();
 }
 
-// Each text is posted the moment the worker has found nothing pending, before it goes to sleep:
-// every one must still run. Three chained lists share one connection, as the window's do, and
-// waiting for idle includes the refills that attaching causes.
+// Each text is posted the moment the worker has gone idle: every one must still run. Three chained lists
+// share one connection, as the window's do, and waiting for idle includes the refills that attaching causes.
 TEST_F(QueryThreads, NoPostIsLostAndChainsRunToTheEnd) {
     TTarget artists, albums, songs;
-    std::string firstArtist, firstAlbum;
-    TQThreadManager artistsManager(artists, Runner(), &firstArtist);
-    TQThreadManager albumsManager(albums, Runner(), &firstAlbum);
-    TQThreadManager songsManager(songs, Runner());
+    TQThreadManager artistsManager(artists.Attacher(), Runner());
+    TQThreadManager albumsManager(albums.Attacher(), Runner());
+    TQThreadManager songsManager(songs.Attacher(), Runner());
     artists.OnAttach = [&](const std::string& v) { albumsManager.Post("SELECT '" + v + "'"); };
     albums.OnAttach = [&](const std::string& v) { songsManager.Post("SELECT '" + v + "', 1, 2"); };
 
@@ -294,8 +290,6 @@ TEST_F(QueryThreads, NoPostIsLostAndChainsRunToTheEnd) {
     const std::string last = std::to_string(count - 1);
     EXPECT_EQ(albums.Attached.back(), last);
     EXPECT_EQ(songs.Attached.back(), last);
-    EXPECT_EQ(firstArtist, last);
-    EXPECT_EQ(firstAlbum, last);
 }
 
 } // namespace

@@ -39,8 +39,7 @@ TEST(ResultSetModelTest, AttachingResetsTheModel) {
         ++resets;
         EXPECT_EQ(model.rowCount(), 1);
     });
-    IQueryTarget& target = model;
-    target.Attach(MemoryQuery("SELECT 'a'"));
+    model.SetResultSet(MemoryQuery("SELECT 'a'"));
     EXPECT_EQ(resets, 1);
     EXPECT_EQ(model.data(model.index(0, 0)).toString(), "a");
 }

@@ -213,9 +213,10 @@ TEST_F(SongsGridTest, EmptyTitlesShowUntitledOutsideSqlMode) {
     EXPECT_EQ(cells->Look(option, Model.index(0, LogicalOf("title"))).Placeholder, "");
     EXPECT_EQ(cells->Look(option, Model.index(0, LogicalOf("title"))).Background, QColor(0x0000FF));
     EXPECT_EQ(cells->Look(option, Model.index(1, LogicalOf("album"))).Placeholder, "");
-    Grid.SetSqlMode(true);
+    bool sqlMode = true;
+    Grid.SetSqlModeSource([&] { return sqlMode; });
     EXPECT_EQ(cells->Look(option, untitled).Placeholder, "");
-    Grid.SetSqlMode(false);
+    sqlMode = false;
 
     Grid.show();
     QApplication::setActiveWindow(&Grid);
