@@ -130,8 +130,8 @@ void TMainForm::FormShow() {
 }
 
 void TMainForm::StartCatalogue() {
+    // Nothing was loaded, so nothing failed: the status stays "Ready".
     if (Settings.Main.DatabaseName.empty()) {
-        SetStatusText(QTr("Database not loaded"));
         RunNewDatabase();
         return;
     }

@@ -154,6 +154,45 @@ TEST_F(MainFormListTest, StatusBarNamesTheCurrentTablatureOrTheMarkedOnesWhileTh
     EXPECT_EQ(form->StatusText(), "3 tablatures");
 }
 
+// Refills that keep the list focused name its current tablature; opening a catalogue names the
+// count, whatever has the focus.
+TEST_F(MainFormListTest, TheStatusBarFollowsEveryRefillOfTheFocusedList) {
+    const std::string db = Catalogue();
+    for (const bool threads : {false, true}) {
+        SCOPED_TRACE(threads ? "workers" : "in place");
+        const auto form = Start(Config(db) + "[Search]\nUseThreads=" + (threads ? "1" : "0") + "\n");
+        QApplication::setActiveWindow(form.get());
+        TSongsGridView* grid = Songs(*form);
+        grid->setFocus();
+        ASSERT_TRUE(grid->hasFocus());
+        const auto expectCurrent = [&](const char* step) {
+            SCOPED_TRACE(step);
+            form->WaitForQueryThreads();
+            RunUntilIdle();
+            EXPECT_EQ(form->StatusText(), "/t/1.gp5 - 1 KB");
+        };
+        form->Action("ASelectDir")->trigger();
+        expectCurrent("All tabs from this folder");
+        form->Action("AFolderModeOFF")->trigger();
+        expectCurrent("folder mode off");
+        RunSql(*form, "SELECT * FROM tablatures ORDER BY title");
+        expectCurrent("SQL query");
+        form->Action("ASQLModeOFF")->trigger();
+        expectCurrent("SQL mode off");
+        RunSql(*form, "SELEC nothing");
+        expectCurrent("failed SQL query");
+        grid->ClickHeading("title", false);
+        grid->ClickHeading("title", false);
+        expectCurrent("sorted twice by title");
+
+        form->LoadCatalogue(db);
+        form->WaitForQueryThreads();
+        RunUntilIdle();
+        EXPECT_TRUE(grid->hasFocus());
+        EXPECT_EQ(form->StatusText(), "3 tablatures");
+    }
+}
+
 TEST_F(MainFormListTest, AHeadingClickResortsTheList) {
     const auto form = Start(Config(Catalogue()));
     TSongsGridView* grid = Songs(*form);

@@ -138,7 +138,7 @@ TEST_F(MainFormTest, AFirstStartWithoutCatalogueRunsWithout) {
     EXPECT_EQ(dialogs, 0);
     EXPECT_EQ(NewDatabaseOffers, 1);
     EXPECT_FALSE(form->BrowseSession().CatalogueOpen());
-    EXPECT_EQ(form->StatusText(), "Database not loaded");
+    EXPECT_EQ(form->StatusText(), "Ready");
     EXPECT_FALSE(form->Action("AFind")->isEnabled());
     EXPECT_FALSE(form->Action("ADBProps")->isEnabled());
     EXPECT_TRUE(form->Action("AUpdateDB")->isEnabled());

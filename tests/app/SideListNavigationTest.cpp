@@ -293,6 +293,30 @@ INSTANTIATE_TEST_SUITE_P(InPlaceAndWithWorkers, SideListNavigationTest, testing:
                              return info.param ? "Workers" : "InPlace";
                          });
 
+// A double click on a found value lands on that value in the full list, though it stood on another
+// row of the search results.
+TEST_P(SideListNavigationTest, ADoubleClickOnAFoundValueChoosesThatValue) {
+    for (const TList list : {Artists, Albums}) {
+        SCOPED_TRACE(list == Artists ? "artist" : "album");
+        const auto form = Start();
+        Child<QLineEdit>(*form, "SearchEditBox")->setText("lph");
+        form->Action("AFind")->trigger();
+        form->WaitForQueryThreads();
+        QTableView* grid = Grid(*form, list);
+        ASSERT_EQ(grid->model()->rowCount(), 1);
+        const auto [widget, at] = Target(grid, 0);
+        QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+        form->WaitForQueryThreads();
+        QTest::mouseDClick(widget, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
+        form->WaitForQueryThreads();
+        EXPECT_FALSE(form->BrowseSession().SearchMode());
+        EXPECT_EQ(CurrentValue(grid), list == Artists ? "Alpha" : "A1");
+        EXPECT_EQ(CurrentValue(Grid(*form, Albums)), "A1");
+        EXPECT_EQ(Child<QTableView>(*form, "SongsGrid")->model()->rowCount(), 1);
+    }
+}
+
 // Background and text of the list's heading, and of its current row as the delegate paints it.
 struct TLook {
     QColor Heading;
