@@ -61,7 +61,7 @@ BrowseInput TMainForm::ComposerInput() const {
     in.Artist = CurrentValue(ArtistsGrid);
     in.Album = CurrentValue(AlbumsGrid);
     in.SearchText = SearchEditBox->text().toStdString();
-    in.SearchField = SearchComboBox->currentIndex();
+    in.SearchField = static_cast<TSearchField>(SearchComboBox->currentIndex());
     in.SearchCompareMode = Settings.Search.SearchCompareMode;
     in.FileNameSearch = Settings.Search.FileNameSearch;
     in.FolderPath = Browse.FolderPath;
