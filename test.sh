@@ -25,7 +25,8 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 echo "== thread tests under ThreadSanitizer"
 scripts/configure.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_TSAN=ON -DQV_BUILD_GUI=OFF -DQV_BUILD_BENCH=OFF
 cmake --build build-tsan --parallel 2 --target thread_tests
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+# Qt is not built with ThreadSanitizer; tests/tsan.supp says which of its hand-overs are taken on trust.
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp" \
     ctest --test-dir build-tsan --parallel 2 --timeout 900 --label-regex threads
 
 echo "== fuzz targets (${FUZZ_SECONDS}s each)"

@@ -81,10 +81,12 @@ void TQThread::Run() {
             OnMainThread([&] { Owner.HandOver(cycle); });
         }
     }
+    // Exited is the last touch of this object: from then on the owner may join the thread and free it.
+    QObject* const context = &Owner.MainThreadContext;
     Exited = true;
     // Wakes a main thread that waits for the exit in its event loop.
     QMetaObject::invokeMethod(
-        &Owner.MainThreadContext, [] {}, Qt::QueuedConnection);
+        context, [] {}, Qt::QueuedConnection);
 }
 
 // A Post that comes after the cycle which found nothing pending and before this wait has set
