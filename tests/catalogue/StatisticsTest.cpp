@@ -76,6 +76,19 @@ TEST(Statistics, EveryFamilyCountsEachOfItsExtensions) {
     EXPECT_EQ(read.back().Count, total);
 }
 
+// Families with as many files come by name, whatever the order of the family table.
+TEST(Statistics, EqualCountsComeByName) {
+    TTempDir dir;
+    const std::string db = dir / "tabs.db3";
+    MakeCatalogue(db, 3, "'3'", Tab("/t/a.tg", 1) + Tab("/t/b.ptb", 1));
+    TCatalogueConnection connection;
+    connection.Open(db);
+    std::vector<std::string> types;
+    for (const TStatRow& row : ReadStatistics(connection))
+        types.push_back(row.Type);
+    EXPECT_EQ(types, (std::vector<std::string>{"Power Tab", "TuxGuitar", "Guitar Pro", "TablEdit", "Total"}));
+}
+
 TEST(Statistics, InfoLookupsAndTheErrorList) {
     TTempDir dir;
     const std::string db = dir / "tabs.db3";
