@@ -251,7 +251,8 @@ private:
         in.Artist = CurrentValue(Artists);
         in.Album = CurrentValue(Albums);
         in.SearchText = Search->text().toStdString();
-        in.SearchField = Form->findChild<QComboBox*>("SearchComboBox")->currentIndex();
+        in.SearchField =
+            static_cast<TSearchField>(Form->findChild<QComboBox*>("SearchComboBox")->currentIndex());
         in.SearchCompareMode = Form->Settings.Search.SearchCompareMode;
         in.FileNameSearch = Form->Settings.Search.FileNameSearch;
         const bool search = Form->BrowseSession().SearchMode();

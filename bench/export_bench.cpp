@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
     const struct {
         TExportKind Kind;
         const char* Name;
-    } kinds[] = {{ekExcel, "xls"}, {ekHTML, "html"}, {ekXML, "xml"}};
+    } kinds[] = {{TExportKind::Excel, "xls"}, {TExportKind::HTML, "html"}, {TExportKind::XML, "xml"}};
     for (const auto& k : kinds) {
         const std::string out = (dir / (std::string("export.") + k.Name)).string();
         std::vector<double> exportTimes, copyTimes;

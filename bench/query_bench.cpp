@@ -200,7 +200,7 @@ std::vector<Query> Queries(const std::string& artist, const std::string& folder)
     BrowseInput in;
     in.SortColumns = {{"title", false}};
     in.SearchText = "lo";
-    in.SearchField = 3;
+    in.SearchField = TSearchField::All;
     std::vector<Query> list = {{"all artists", ArtistsBrowseSQL(in)}, {"all tablatures", SongsBrowseSQL(in)}};
     BrowseInput chosen = in;
     chosen.AllArtists = false;
@@ -208,7 +208,7 @@ std::vector<Query> Queries(const std::string& artist, const std::string& folder)
     list.push_back({"albums of an artist", AlbumsBrowseSQL(chosen)});
     list.push_back({"tablatures of an artist", SongsBrowseSQL(chosen)});
     for (int fileNames : {0, 1, 2}) {
-        in.FileNameSearch = fileNames;
+        in.FileNameSearch = static_cast<TFileNameSearch>(fileNames);
         const std::string suffix = " (file names " + std::to_string(fileNames) + ")";
         list.push_back({"search artists" + suffix, ArtistsSearchSQL(in)});
         list.push_back({"search albums" + suffix, AlbumsSearchSQL(in)});

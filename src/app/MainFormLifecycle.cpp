@@ -92,7 +92,8 @@ void TMainForm::FormDestroy() {
     if (!FirstShowDone)
         return;
     Settings.Main.SelectionMode = Action("ASelectionMode")->isChecked();
-    Settings.Search.SearchComboBox = SearchComboBox->currentIndex();
+    Settings.Search.SearchComboBox =
+        ChoiceOf(SearchComboBox->currentIndex(), TSearchField::Title, TSearchField::All, TSearchField::All);
     try {
         WriteGridOptions();
         WriteSettings(Files, Settings, Engines, this);
@@ -115,8 +116,8 @@ void TMainForm::FormShow() {
     ReadSettings(Files, Settings, Engines, this);
     ApplyGridOptions();
     Action("ASelectionMode")->setChecked(Settings.Main.SelectionMode);
-    SearchComboBox->setCurrentIndex(Settings.Search.SearchComboBox);
-    Session.SetSearchField(decltype(Session.SearchField())(SearchComboBox->currentIndex()));
+    SearchComboBox->setCurrentIndex(ChoiceNumber(Settings.Search.SearchComboBox));
+    Session.SetSearchField(Settings.Search.SearchComboBox);
     SetLargeIcons(Settings.Main.LargeIcons);
     ApplyViewChecks();
     Action("AGridShort")->setChecked(!Settings.Main.FullGridMode);

@@ -118,16 +118,13 @@ QWidget* TScanSetupForm::CreateFormatGroup() {
     FormatGroupBox = new QGroupBox(QTr("Tablature formats"), this);
     FormatGroupBox->setObjectName("FormatGroupBox");
     auto* layout = new QVBoxLayout(FormatGroupBox);
-    const auto add = [&](QCheckBox*& box, const char* name, const std::string& caption) {
-        box = new QCheckBox(QStr(caption), FormatGroupBox);
-        box->setObjectName(name);
+    for (const TTabFamily& family : TabFamilies) {
+        auto* box = new QCheckBox(QStr(FamilyCaption(family)), FormatGroupBox);
+        box->setObjectName(QStr(std::string(family.CliName)).toUpper() + "CheckBox");
         box->setChecked(true);
         layout->addWidget(box);
-    };
-    add(GPCheckBox, "GPCheckBox", Tr("Guitar Pro (.gtp .gp3 .gp4 .gp5 .gpx)"));
-    add(PTBCheckBox, "PTBCheckBox", Tr("Power Tab (.ptb)"));
-    add(TGCheckBox, "TGCheckBox", Tr("TuxGuitar (.tg)"));
-    add(TEFCheckBox, "TEFCheckBox", Tr("TablEdit (.tef)"));
+        FamilyBoxes.push_back(box);
+    }
     return FormatGroupBox;
 }
 
@@ -175,8 +172,11 @@ void TScanSetupForm::DirButtonClick(int row) {
 }
 
 uint8_t TScanSetupForm::TabTypes() const {
-    return (GPCheckBox->isChecked() ? ttGuitarPro : 0) | (PTBCheckBox->isChecked() ? ttPowerTab : 0) |
-           (TGCheckBox->isChecked() ? ttTuxGuitar : 0) | (TEFCheckBox->isChecked() ? ttTablEdit : 0);
+    uint8_t types = 0;
+    for (size_t i = 0; i < FamilyBoxes.size(); ++i)
+        if (FamilyBoxes[i]->isChecked())
+            types |= TabFamilies[i].Flag;
+    return types;
 }
 
 void TScanSetupForm::Complain(QWidget* widget, const QString& message) {

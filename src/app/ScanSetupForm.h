@@ -51,10 +51,8 @@ protected:
 
     QTableWidget* DirsGrid;
     QGroupBox* FormatGroupBox;
-    QCheckBox* GPCheckBox;
-    QCheckBox* PTBCheckBox;
-    QCheckBox* TGCheckBox;
-    QCheckBox* TEFCheckBox;
+    // One per row of TabFamilies, in its order; "GPCheckBox" for the family "gp".
+    std::vector<QCheckBox*> FamilyBoxes;
     QPushButton* BtnOK;
     QPushButton* BtnCancel;
 

@@ -5,7 +5,7 @@ namespace {
 constexpr char Separator = '/';
 
 bool ValidSearchField(const BrowseInput& in) {
-    return in.SearchField >= 0 && in.SearchField <= 3;
+    return in.SearchField >= TSearchField::Title && in.SearchField <= TSearchField::All;
 }
 
 std::string ArtistEquals(const BrowseInput& in) {
@@ -30,13 +30,13 @@ std::string AllColumnsTest(const BrowseInput& in) {
 // test is put in parentheses when it follows other tests.
 std::string SearchTest(const BrowseInput& in, bool artistFixed, bool albumFixed) {
     switch (in.SearchField) {
-    case 0:
+    case TSearchField::Title:
         return LikeTest("title", in);
-    case 1:
+    case TSearchField::Artist:
         return artistFixed ? "" : LikeTest("artist", in);
-    case 2:
+    case TSearchField::Album:
         return albumFixed ? "" : LikeTest("album", in);
-    case 3: {
+    case TSearchField::All: {
         const bool grouped = artistFixed || albumFixed;
         std::string test = grouped ? "(" : "";
         test += AllColumnsTest(in);
@@ -86,11 +86,11 @@ std::string SongOrderClause(const BrowseInput& in) {
 std::string SearchPattern(const BrowseInput& in) {
     const std::string t = QuoteValue(in.SearchText);
     switch (in.SearchCompareMode) {
-    case 0:
+    case TSearchCompareMode::Contains:
         return "%" + t + "%";
-    case 1:
+    case TSearchCompareMode::BeginsWith:
         return t + "%";
-    case 2:
+    case TSearchCompareMode::Equals:
         return t;
     }
     return "";
@@ -98,12 +98,14 @@ std::string SearchPattern(const BrowseInput& in) {
 
 std::string FileNameClause(const BrowseInput& in) {
     switch (in.FileNameSearch) {
-    case 1: {
+    case TFileNameSearch::FileName: {
         const std::string p = SearchPattern(in);
         return "' OR filename LIKE '" + p + "' AND NOT filename LIKE '" + p + Separator + "%";
     }
-    case 2:
+    case TFileNameSearch::WholePath:
         return "' OR filename LIKE '" + SearchPattern(in);
+    case TFileNameSearch::None:
+        break;
     }
     return "";
 }
@@ -140,9 +142,9 @@ std::string AlbumsSearchSQL(const BrowseInput& in) {
     std::string where;
     if (in.AllArtists)
         where = SearchTest(in, false, false);
-    else if (in.SearchField == 3)
+    else if (in.SearchField == TSearchField::All)
         where = ArtistEquals(in) + "AND " + SearchTest(in, true, false);
-    else if (in.SearchField == 1)
+    else if (in.SearchField == TSearchField::Artist)
         where = ArtistEquals(in);
     else
         where = SearchTest(in, true, false) + "AND " + ArtistEquals(in);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/Choices.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,10 +25,10 @@ struct BrowseInput {
     std::string Artist; // the current artist; empty for NULL
     std::string Album;
     std::string SearchText;
-    int SearchField = 0;       // 0 title, 1 artist, 2 album, 3 all
-    int SearchCompareMode = 0; // 0 contains, 1 starts with, 2 whole value
-    int FileNameSearch = 0;    // 0 none, 1 file name without its folders, 2 whole path
-    std::string FolderPath;    // directory part of a stored filename
+    TSearchField SearchField = TSearchField::Title;
+    TSearchCompareMode SearchCompareMode = TSearchCompareMode::Contains;
+    TFileNameSearch FileNameSearch = TFileNameSearch::None; // FileName: without its folders
+    std::string FolderPath;                                 // directory part of a stored filename
 };
 
 std::string QuoteValue(std::string_view text);
@@ -37,7 +39,7 @@ std::string SongOrderClause(const BrowseInput& in);
 std::string SearchPattern(const BrowseInput& in);
 std::string FileNameClause(const BrowseInput& in);
 
-// The search routines return an empty text for a SearchField outside 0..3.
+// The search routines return an empty text for a SearchField that is none of its values.
 std::string ArtistsBrowseSQL(const BrowseInput& in);
 std::string AlbumsBrowseSQL(const BrowseInput& in);
 std::string SongsBrowseSQL(const BrowseInput& in);

@@ -94,10 +94,12 @@ void TQThread::Run() {
             [owner = &Owner, result = std::move(result)]() mutable { owner->HandOver(result); },
             Qt::QueuedConnection);
     }
+    // Exited is the last touch of this object: from then on the owner may join the thread and free it.
+    QObject* const context = &Owner.MainThreadContext;
     Exited = true;
     // Wakes a main thread that waits for the exit in its event loop.
     QMetaObject::invokeMethod(
-        &Owner.MainThreadContext, [] {}, Qt::QueuedConnection);
+        context, [] {}, Qt::QueuedConnection);
 }
 
 // Waits for a request; none once a stop is asked for. A request posted while the last one ran is

@@ -2,38 +2,37 @@
 
 #include "browse/QueryComposer.h"
 #include "catalogue/CatalogueVersion.h"
+#include "readers/TabFormats.h"
 #include "settings/Translate.h"
 
 #include <QLocale>
 
-const char* const StatQuerySql =
-    "select 2 as rownum, 'Total'      as ftype, count(*) as fnum, round(sum(filesize)/1024.0, 2) as fsize, "
-    "round(avg(filesize)/1024.0, 2) as favg from tablatures\n"
-    "union\n"
-    "select 1 as rownum, 'Power Tab'  as ftype, count(*) as fnum, round(sum(filesize)/1024.0, 2) as fsize, "
-    "round(avg(filesize)/1024.0, 2) as favg from tablatures\n"
-    "where filename like '%.ptb'\n"
-    "union\n"
-    "select 1 as rownum, 'Guitar Pro' as ftype, count(*) as fnum, round(sum(filesize)/1024.0, 2) as fsize, "
-    "round(avg(filesize)/1024.0, 2) as favg from tablatures\n"
-    "where (filename like '%.gtp') or\n"
-    "      (filename like '%.gp3') or\n"
-    "      (filename like '%.gp4') or\n"
-    "      (filename like '%.gp5') or\n"
-    "      (filename like '%.gpx')\n"
-    "union\n"
-    "select 1 as rownum, 'TablEdit'   as ftype, count(*) as fnum, round(sum(filesize)/1024.0, 2) as fsize, "
-    "round(avg(filesize)/1024.0, 2) as favg from tablatures\n"
-    "where filename like '%.tef'\n"
-    "union\n"
-    "select 1 as rownum, 'TuxGuitar'  as ftype, count(*) as fnum, round(sum(filesize)/1024.0, 2) as fsize, "
-    "round(avg(filesize)/1024.0, 2) as favg from tablatures\n"
-    "where filename like '%.tg'\n"
-    "order by rownum, fnum desc;";
-
-const char* const ErrorListSql = "select * from errors;";
+#include <algorithm>
 
 namespace {
+
+// One select of the statistics: its row number, its name as a literal padded to line up the
+// columns, and the family's counts.
+std::string StatSelect(int rownum, std::string_view name) {
+    std::string quoted = "'" + std::string(name) + "'";
+    quoted.resize(std::max<size_t>(quoted.size() + 1, 13), ' ');
+    return "select " + std::to_string(rownum) + " as rownum, " + quoted +
+           "as ftype, count(*) as fnum, round(sum(filesize)/1024.0, 2) as fsize, "
+           "round(avg(filesize)/1024.0, 2) as favg from tablatures\n";
+}
+
+// "where (filename like '%.gtp') or\n      (filename like '%.gp3')\n"; without the parentheses for
+// a family of one extension.
+std::string FamilyCondition(const TTabFamily& family) {
+    const std::vector<std::string_view> extensions = FamilyExtensions(family);
+    if (extensions.size() == 1)
+        return "where filename like '%" + std::string(extensions[0]) + "'\n";
+    std::string where;
+    for (size_t i = 0; i < extensions.size(); ++i)
+        where += std::string(i ? " or\n      " : "where ") + "(filename like '%" +
+                 std::string(extensions[i]) + "')";
+    return where + "\n";
+}
 
 std::optional<double> OptionalReal(const TSqlStatement& row, int column) {
     if (row.ColumnIsNull(column))
@@ -47,9 +46,18 @@ std::string TextAt(const TSqlStatement& row, int column) {
 
 } // namespace
 
+std::string StatisticsSql() {
+    std::string sql = StatSelect(2, "Total");
+    for (const TTabFamily& family : TabFamilies)
+        sql += "union\n" + StatSelect(1, family.Name) + FamilyCondition(family);
+    return sql + "order by rownum, fnum desc;";
+}
+
+const char* const ErrorListSql = "select * from errors;";
+
 std::vector<TStatRow> ReadStatistics(TCatalogueConnection& db) {
     std::vector<TStatRow> rows;
-    TSqlStatement query = db.Prepare(StatQuerySql);
+    TSqlStatement query = db.Prepare(StatisticsSql());
     while (db.Step(query))
         rows.push_back(
             {query.ColumnText(1), query.ColumnInt64(2), OptionalReal(query, 3), OptionalReal(query, 4)});

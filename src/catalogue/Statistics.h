@@ -9,9 +9,9 @@
 
 // What the Database Information and Errors windows read from a catalogue.
 
-// Count and sizes per tablature family, most files first, then the "Total" row. Extensions are
-// matched with LIKE, so capitals count in their family.
-extern const char* const StatQuerySql;
+// Count and sizes per tablature family of TabFamilies, most files first (ties by name), then the
+// "Total" row. Extensions are matched with LIKE, so capitals count in their family.
+std::string StatisticsSql();
 extern const char* const ErrorListSql;
 
 struct TStatRow {

@@ -11,34 +11,34 @@
 
 namespace {
 
-void PrintArchiveHelp() {
-    PrintCommandHelp(
+TCliSyntax ArchiveSyntax() {
+    return {
+        "archive",
         Tr("Usage: quiravel-cli archive --db FILE [--all | --search TEXT [SEARCH OPTIONS] | --query SQL] "
            "[--flat] [--new | --add] OUT.zip"),
         Tr("Copies the tablature files of the catalogue FILE into the Zip archive OUT.zip, deflated at the "
            "highest level, with their modification times and permissions."),
-        {
-            {"--db FILE", Tr("the catalogue to read")},
-            {"--all", Tr("archive every tablature of the catalogue (the default)")},
-            {"--search TEXT", Tr("archive the tablatures that the search for TEXT finds")},
-            {"--field FIELD", Tr("with --search: title, artist, album or all (default: all)")},
-            {"--match MODE", Tr("with --search: contains, begins or equals (default: contains)")},
-            {"--filenames MODE", Tr("with --search and --field all: none, names or paths (default: none)")},
-            {"--artist NAME", Tr("with --search: only the tablatures of this artist")},
-            {"--album NAME", Tr("with --search: only the tablatures of this album")},
-            {"--query SQL", Tr("archive the files of the \"filename\" column of this query's rows")},
-            {"--flat", Tr("store each file under its own name, without its folders")},
-            {"--new", Tr("when OUT.zip exists, replace it with a new archive")},
-            {"--add", Tr("when OUT.zip exists, add the files to it")},
-            {"--help", Tr("show this help and exit")},
-            {"--version", Tr("show the version and exit")},
-        },
+        WithCommonOptions({
+            {"--db", "FILE", Tr("the catalogue to read")},
+            {"--all", "", Tr("archive every tablature of the catalogue (the default)")},
+            {"--search", "TEXT", Tr("archive the tablatures that the search for TEXT finds")},
+            {"--field", "FIELD", Tr("with --search: title, artist, album or all (default: all)")},
+            {"--match", "MODE", Tr("with --search: contains, begins or equals (default: contains)")},
+            {"--filenames", "MODE",
+             Tr("with --search and --field all: none, names or paths (default: none)")},
+            {"--artist", "NAME", Tr("with --search: only the tablatures of this artist")},
+            {"--album", "NAME", Tr("with --search: only the tablatures of this album")},
+            {"--query", "SQL", Tr("archive the files of the \"filename\" column of this query's rows")},
+            {"--flat", "", Tr("store each file under its own name, without its folders")},
+            {"--new", "", Tr("when OUT.zip exists, replace it with a new archive")},
+            {"--add", "", Tr("when OUT.zip exists, add the files to it")},
+        }),
         {Tr("Entries keep the folders of each file's path, without the leading \"/\", unless --flat is "
             "given. A file that no longer exists is skipped. A file added under a name the archive already "
             "holds replaces that entry; two different files of one name in one run are both kept, the "
             "second under a numbered name (\"a (2).gp5\")."),
          Tr("The archive is written next to OUT.zip and put in its place at the end: an interrupted run "
-            "(Ctrl+C) keeps the files added so far, and a failure leaves OUT.zip as it was.")});
+            "(Ctrl+C) keeps the files added so far, and a failure leaves OUT.zip as it was.")}};
 }
 
 // The SQL of the chosen selection and its mode; false with error set for a wrong combination.
@@ -49,19 +49,19 @@ bool ChooseSelection(const TCliArgs& a, TZipJob& job, std::string& error) {
         return false;
     }
     if (a.Has("--query")) {
-        job.Mode = zmDisplayed;
+        job.Mode = TZipMode::Displayed;
         job.Sql = a.Values.at("--query");
         return true;
     }
     if (!a.Has("--search")) {
-        job.Mode = zmAll;
+        job.Mode = TZipMode::All;
         return true;
     }
     BrowseInput in = ListInput(a);
     if (!ReadSearchOptions(a, in, error))
         return false;
     in.SearchText = a.Values.at("--search");
-    job.Mode = zmDisplayed;
+    job.Mode = TZipMode::Displayed;
     job.Sql = SongsSearchSQL(in);
     in.SortColumns.clear();
     job.UnsortedSql = SongsSearchSQL(in);
@@ -148,22 +148,10 @@ std::string ArchiveSummary() {
 }
 
 int RunArchiveCommand(const std::vector<std::string>& args) {
-    const TCliArgs a = ParseCliArgs(args, {{"--db", true},
-                                           {"--all", false},
-                                           {"--search", true},
-                                           {"--field", true},
-                                           {"--match", true},
-                                           {"--filenames", true},
-                                           {"--artist", true},
-                                           {"--album", true},
-                                           {"--query", true},
-                                           {"--flat", false},
-                                           {"--new", false},
-                                           {"--add", false},
-                                           {"--help", false},
-                                           {"--version", false}});
+    const TCliSyntax syntax = ArchiveSyntax();
+    const TCliArgs a = ParseCliArgs(args, syntax.Options);
     int exit = ExitOk;
-    if (CommandDone("archive", a, PrintArchiveHelp, exit))
+    if (CommandDone(syntax, a, exit))
         return exit;
     TZipJob job;
     const std::string error = ReadArchiveJob(a, job);

@@ -7,21 +7,20 @@
 
 namespace {
 
-void PrintBrowseHelp() {
-    PrintCommandHelp(
+TCliSyntax BrowseSyntax() {
+    return {
+        "browse",
         Tr("Usage: quiravel-cli browse --db FILE [--artist NAME] [--album NAME] [--folder PATH]"),
-        Tr("Prints the tablatures of the catalogue FILE as the main window lists them, sorted by title, one "
-           "line each: title, artist, album, year, words, music, file name, size in bytes and date. Without "
-           "options: every tablature."),
-        {
-            {"--db FILE", Tr("the catalogue to read")},
-            {"--artist NAME", Tr("only the tablatures of this artist (\"\" for those without an artist)")},
-            {"--album NAME", Tr("only the tablatures of this album (\"\" for those without an album)")},
-            {"--folder PATH", Tr("only the tablatures directly in this folder, none of its sub-folders")},
-            {"--help", Tr("show this help and exit")},
-            {"--version", Tr("show the version and exit")},
-        },
-        {EscapingNote()});
+        Tr("Prints the tablatures of the catalogue FILE as the main window lists them, sorted by title, "
+           "one line each: title, artist, album, year, words, music, file name, size in bytes and date. "
+           "Without options: every tablature."),
+        WithCommonOptions({
+            {"--db", "FILE", Tr("the catalogue to read")},
+            {"--artist", "NAME", Tr("only the tablatures of this artist (\"\" for those without an artist)")},
+            {"--album", "NAME", Tr("only the tablatures of this album (\"\" for those without an album)")},
+            {"--folder", "PATH", Tr("only the tablatures directly in this folder, none of its sub-folders")},
+        }),
+        {EscapingNote()}};
 }
 
 // The folder as the catalogue stores the directory part of a path: absolute, without a trailing
@@ -40,14 +39,10 @@ std::string BrowseSummary() {
 }
 
 int RunBrowseCommand(const std::vector<std::string>& args) {
-    const TCliArgs a = ParseCliArgs(args, {{"--db", true},
-                                           {"--artist", true},
-                                           {"--album", true},
-                                           {"--folder", true},
-                                           {"--help", false},
-                                           {"--version", false}});
+    const TCliSyntax syntax = BrowseSyntax();
+    const TCliArgs a = ParseCliArgs(args, syntax.Options);
     int exit = ExitOk;
-    if (CommandDone("browse", a, PrintBrowseHelp, exit))
+    if (CommandDone(syntax, a, exit))
         return exit;
     if (!a.Positionals.empty())
         return UsageError("browse", FillText(Tr("unexpected argument \"%s\""), {a.Positionals[0]}));

@@ -9,7 +9,18 @@ bool TCliArgs::Has(const std::string& name) const {
     return Values.count(name) || std::find(Flags.begin(), Flags.end(), name) != Flags.end();
 }
 
-TCliArgs ParseCliArgs(const std::vector<std::string>& args, std::initializer_list<TCliOption> options) {
+std::vector<TCliOption> CommonOptions() {
+    return {{"--help", "", Tr("show this help and exit")},
+            {"--version", "", Tr("show the version and exit")}};
+}
+
+std::vector<TCliOption> WithCommonOptions(std::vector<TCliOption> own) {
+    for (TCliOption& option : CommonOptions())
+        own.push_back(std::move(option));
+    return own;
+}
+
+TCliArgs ParseCliArgs(const std::vector<std::string>& args, const std::vector<TCliOption>& options) {
     TCliArgs out;
     for (size_t i = 0; i < args.size() && out.Error.empty(); ++i) {
         std::string arg = args[i];
@@ -32,9 +43,9 @@ TCliArgs ParseCliArgs(const std::vector<std::string>& args, std::initializer_lis
                 option = &o;
         if (!option)
             out.Error = FillText(Tr("unknown option \"%s\""), {name});
-        else if (!option->TakesValue && eq != std::string::npos)
+        else if (!option->TakesValue() && eq != std::string::npos)
             out.Error = FillText(Tr("option \"%s\" takes no value"), {name});
-        else if (!option->TakesValue)
+        else if (!option->TakesValue())
             out.Flags.push_back(name);
         else if (eq != std::string::npos)
             out.Values[name] = arg.substr(eq + 1);
@@ -44,6 +55,14 @@ TCliArgs ParseCliArgs(const std::vector<std::string>& args, std::initializer_lis
             out.Error = FillText(Tr("option \"%s\" needs a value"), {name});
     }
     return out;
+}
+
+void PrintCommandHelp(const TCliSyntax& syntax) {
+    std::printf("%s\n\n%s\n\n%s\n", syntax.Usage.c_str(), syntax.Description.c_str(), Tr("Options:").c_str());
+    for (const TCliOption& option : syntax.Options)
+        std::printf("  %-16s %s\n", option.Synopsis().c_str(), option.Help.c_str());
+    for (const std::string& note : syntax.Notes)
+        std::printf("\n%s\n", note.c_str());
 }
 
 std::string FillText(const std::string& format, std::initializer_list<std::string> values) {

@@ -30,16 +30,6 @@ bool OpenCatalogueForCli(TCatalogueConnection& db, const std::string& path) {
     }
 }
 
-void PrintCommandHelp(const std::string& usage, const std::string& description,
-                      const std::vector<std::pair<std::string, std::string>>& options,
-                      const std::vector<std::string>& notes) {
-    std::printf("%s\n\n%s\n\n%s\n", usage.c_str(), description.c_str(), Tr("Options:").c_str());
-    for (const auto& [name, text] : options)
-        std::printf("  %-16s %s\n", name.c_str(), text.c_str());
-    for (const std::string& note : notes)
-        std::printf("\n%s\n", note.c_str());
-}
-
 std::string EscapingNote() {
     return Tr("Fields are separated by tabs. A backslash, tab, line feed or carriage return inside a value "
               "is written as \\\\, \\t, \\n or \\r; an empty or missing value (such as an unknown year) "
@@ -103,42 +93,39 @@ int PrintTablatures(TCatalogueConnection& db, const std::string& sql) {
     return FinishOutput() ? ExitOk : ExitFailure;
 }
 
-bool CommandDone(const std::string& command, const TCliArgs& args, void (*printHelp)(), int& exit) {
+bool CommandDone(const TCliSyntax& syntax, const TCliArgs& args, int& exit) {
     exit = ExitOk;
     if (!args.Error.empty())
-        exit = UsageError(command, args.Error);
+        exit = UsageError(syntax.Command, args.Error);
     else if (args.Has("--help"))
-        printHelp();
+        PrintCommandHelp(syntax);
     else if (args.Has("--version"))
         PrintVersion();
     else if (!args.Has("--db") || args.Values.at("--db").empty())
-        exit = UsageError(command, Tr("the catalogue file is missing (--db FILE)"));
+        exit = UsageError(syntax.Command, Tr("the catalogue file is missing (--db FILE)"));
     else
         return false;
     return true;
 }
 
-int ChoiceIndex(const TCliArgs& args, const char* option, const std::vector<const char*>& names, int fallback,
-                std::string& error) {
+const std::string* OptionValue(const TCliArgs& args, const char* option) {
     const auto given = args.Values.find(option);
-    if (given == args.Values.end())
-        return fallback;
-    std::string known;
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (given->second == names[i])
-            return static_cast<int>(i);
-        known += (i ? ", " : "") + std::string(names[i]);
-    }
-    error = FillText(Tr("unknown value \"%s\" of %s (known: %s)"), {given->second, option, known});
-    return -1;
+    return given == args.Values.end() ? nullptr : &given->second;
 }
 
-bool OpenForReading(const std::string& command, const TCliArgs& args, void (*printHelp)(),
-                    TCatalogueConnection& db, int& exit) {
-    if (CommandDone(command, args, printHelp, exit))
+std::string UnknownChoiceText(const std::string& value, const char* option,
+                              const std::vector<const char*>& names) {
+    std::string known;
+    for (const char* name : names)
+        known += (known.empty() ? "" : ", ") + std::string(name);
+    return FillText(Tr("unknown value \"%s\" of %s (known: %s)"), {value, option, known});
+}
+
+bool OpenForReading(const TCliSyntax& syntax, const TCliArgs& args, TCatalogueConnection& db, int& exit) {
+    if (CommandDone(syntax, args, exit))
         return false;
     if (!args.Positionals.empty()) {
-        exit = UsageError(command, FillText(Tr("unexpected argument \"%s\""), {args.Positionals[0]}));
+        exit = UsageError(syntax.Command, FillText(Tr("unexpected argument \"%s\""), {args.Positionals[0]}));
         return false;
     }
     exit = ExitFailure;
@@ -162,11 +149,24 @@ BrowseInput ListInput(const TCliArgs& args) {
 }
 
 bool ReadSearchOptions(const TCliArgs& args, BrowseInput& in, std::string& error) {
-    in.SearchField = ChoiceIndex(args, "--field", {"title", "artist", "album", "all"}, 3, error);
+    in.SearchField = ReadChoice<TSearchField>(args, "--field",
+                                              {{"title", TSearchField::Title},
+                                               {"artist", TSearchField::Artist},
+                                               {"album", TSearchField::Album},
+                                               {"all", TSearchField::All}},
+                                              TSearchField::All, error);
     if (error.empty())
-        in.SearchCompareMode = ChoiceIndex(args, "--match", {"contains", "begins", "equals"}, 0, error);
+        in.SearchCompareMode = ReadChoice<TSearchCompareMode>(args, "--match",
+                                                              {{"contains", TSearchCompareMode::Contains},
+                                                               {"begins", TSearchCompareMode::BeginsWith},
+                                                               {"equals", TSearchCompareMode::Equals}},
+                                                              TSearchCompareMode::Contains, error);
     if (error.empty())
-        in.FileNameSearch = ChoiceIndex(args, "--filenames", {"none", "names", "paths"}, 0, error);
+        in.FileNameSearch = ReadChoice<TFileNameSearch>(args, "--filenames",
+                                                        {{"none", TFileNameSearch::None},
+                                                         {"names", TFileNameSearch::FileName},
+                                                         {"paths", TFileNameSearch::WholePath}},
+                                                        TFileNameSearch::None, error);
     return error.empty();
 }
 

@@ -3,6 +3,7 @@
 #include "browse/QueryComposer.h"
 #include "catalogue/CatalogueConnection.h"
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,10 +16,6 @@
 // "FILE: message" on stderr and returns false.
 bool OpenCatalogueForCli(TCatalogueConnection& db, const std::string& path);
 
-// Usage line, description, option rows (name, text), then the notes, one paragraph each.
-void PrintCommandHelp(const std::string& usage, const std::string& description,
-                      const std::vector<std::pair<std::string, std::string>>& options,
-                      const std::vector<std::string>& notes);
 // The help paragraph on the tab-separated lines of EscapeField.
 std::string EscapingNote();
 
@@ -35,16 +32,16 @@ bool FinishOutput();
 int PrintTablatures(TCatalogueConnection& db, const std::string& sql);
 
 struct TCliArgs;
+struct TCliSyntax;
 
 // Handles a parse error, --help, --version and a missing --db; true (with the exit code) when the
 // command has nothing more to do.
-bool CommandDone(const std::string& command, const TCliArgs& args, void (*printHelp)(), int& exit);
+bool CommandDone(const TCliSyntax& syntax, const TCliArgs& args, int& exit);
 
 // For the commands that take --db and no arguments: handles what CommandDone handles and a stray
 // argument, then opens the catalogue; false (with the exit code) when the command has nothing
 // more to do.
-bool OpenForReading(const std::string& command, const TCliArgs& args, void (*printHelp)(),
-                    TCatalogueConnection& db, int& exit);
+bool OpenForReading(const TCliSyntax& syntax, const TCliArgs& args, TCatalogueConnection& db, int& exit);
 // Prints a failed read as "FILE: message" on stderr, after what stdout holds; returns ExitFailure.
 int ReadFailure(const std::string& path, const char* message);
 
@@ -59,7 +56,32 @@ bool ReadSearchOptions(const TCliArgs& args, BrowseInput& in, std::string& error
 // The value of --encoding, "" when absent; false with error set for an empty or unknown code page.
 bool ReadCodePage(const TCliArgs& args, std::string& codePage, std::string& error);
 
-// The position of the option's value among names; fallback when the option is absent; -1 (and
-// error set) for a value not among them.
-int ChoiceIndex(const TCliArgs& args, const char* option, const std::vector<const char*>& names, int fallback,
-                std::string& error);
+// The value of the option; null when it is absent.
+const std::string* OptionValue(const TCliArgs& args, const char* option);
+// "unknown value "VALUE" of OPTION (known: a, b, c)", translated.
+std::string UnknownChoiceText(const std::string& value, const char* option,
+                              const std::vector<const char*>& names);
+
+// A value of an option as the command line names it.
+template <class T> struct TCliChoice {
+    const char* Name;
+    T Value;
+};
+
+// The value of the choice the option names; fallback when the option is absent or (with error set)
+// names none of choices.
+template <class T>
+T ReadChoice(const TCliArgs& args, const char* option, std::initializer_list<TCliChoice<T>> choices,
+             T fallback, std::string& error) {
+    const std::string* given = OptionValue(args, option);
+    if (!given)
+        return fallback;
+    std::vector<const char*> names;
+    for (const TCliChoice<T>& choice : choices) {
+        if (*given == choice.Name)
+            return choice.Value;
+        names.push_back(choice.Name);
+    }
+    error = UnknownChoiceText(*given, option, names);
+    return fallback;
+}

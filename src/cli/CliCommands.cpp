@@ -14,8 +14,8 @@ void PrintHelp() {
     for (const TCliCommand& c : CliCommands())
         std::printf("  %-10s %s\n", c.Name, c.Summary().c_str());
     std::printf("\n%s\n", Tr("Options:").c_str());
-    std::printf("  %-10s %s\n", "--help", Tr("show this help and exit").c_str());
-    std::printf("  %-10s %s\n", "--version", Tr("show the version and exit").c_str());
+    for (const TCliOption& option : CommonOptions())
+        std::printf("  %-10s %s\n", option.Synopsis().c_str(), option.Help.c_str());
     std::printf("\n%s\n", Tr("Run \"quiravel-cli COMMAND --help\" for the options of a command.").c_str());
 }
 
@@ -23,9 +23,9 @@ void PrintHelp() {
 
 const std::vector<TCliCommand>& CliCommands() {
     static const std::vector<TCliCommand> commands = {
-        {"scan", ScanSummary, RunScanCommand},       {"search", SearchSummary, RunSearchCommand},
-        {"browse", BrowseSummary, RunBrowseCommand}, {"info", InfoSummary, RunInfoCommand},
-        {"errors", ErrorsSummary, RunErrorsCommand}, {"export", ExportSummary, RunExportCommand},
+        {"scan", ScanSummary, RunScanCommand},          {"search", SearchSummary, RunSearchCommand},
+        {"browse", BrowseSummary, RunBrowseCommand},    {"info", InfoSummary, RunInfoCommand},
+        {"errors", ErrorsSummary, RunErrorsCommand},    {"export", ExportSummary, RunExportCommand},
         {"archive", ArchiveSummary, RunArchiveCommand},
     };
     return commands;

@@ -6,17 +6,13 @@
 
 namespace {
 
-void PrintErrorsHelp() {
-    PrintCommandHelp(
-        Tr("Usage: quiravel-cli errors --db FILE"),
-        Tr("Prints the files that the last update of the catalogue FILE could not read, one line "
-           "each: the path, then the reason."),
-        {
-            {"--db FILE", Tr("the catalogue to read")},
-            {"--help", Tr("show this help and exit")},
-            {"--version", Tr("show the version and exit")},
-        },
-        {EscapingNote()});
+TCliSyntax ErrorsSyntax() {
+    return {"errors",
+            Tr("Usage: quiravel-cli errors --db FILE"),
+            Tr("Prints the files that the last update of the catalogue FILE could not read, one line "
+               "each: the path, then the reason."),
+            WithCommonOptions({{"--db", "FILE", Tr("the catalogue to read")}}),
+            {EscapingNote()}};
 }
 
 } // namespace
@@ -26,10 +22,11 @@ std::string ErrorsSummary() {
 }
 
 int RunErrorsCommand(const std::vector<std::string>& args) {
-    const TCliArgs a = ParseCliArgs(args, {{"--db", true}, {"--help", false}, {"--version", false}});
+    const TCliSyntax syntax = ErrorsSyntax();
+    const TCliArgs a = ParseCliArgs(args, syntax.Options);
     TCatalogueConnection db;
     int exit = ExitOk;
-    if (!OpenForReading("errors", a, PrintErrorsHelp, db, exit))
+    if (!OpenForReading(syntax, a, db, exit))
         return exit;
     try {
         for (const TErrorEntry& entry : ReadErrorList(db))

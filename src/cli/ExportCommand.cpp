@@ -21,31 +21,30 @@ namespace {
 const char* const ListColumns[] = {"title", "artist",   "album",    "year",    "words",
                                    "music", "filename", "filesize", "filedate"};
 
-// The position of "mdb" among the --format values.
-constexpr int AccessFormat = 3;
-
-void PrintExportHelp() {
-    PrintCommandHelp(
-        Tr("Usage: quiravel-cli export --db FILE --format xls|html|xml|mdb [OPTIONS] OUT"),
-        Tr("Exports every tablature of the catalogue FILE to the file OUT, in the order of the tablature "
-           "list: an Excel worksheet, an HTML page, an XML document or an MS Access database."),
-        {
-            {"--db FILE", Tr("the catalogue to export")},
-            {"--format KIND", Tr("xls, html, xml or mdb")},
-            {"--sort LIST", Tr("the list order: columns, each optionally followed by asc or desc, such as "
-                               "\"artist desc, title\" (default: title)")},
-            {"--encoding CP",
-             Tr("code page of the texts of an Excel worksheet, such as cp1251 (default: that "
-                "of the language)")},
-            {"--overwrite", Tr("replace an existing MS Access database (files of the other formats are "
-                               "always replaced)")},
-            {"--help", Tr("show this help and exit")},
-            {"--version", Tr("show the version and exit")},
-        },
-        {Tr("An Excel worksheet holds at most 65536 rows; the tablatures after them are left out, with a "
-            "warning."),
-         Tr("An MS Access text column holds at most 255 characters; longer texts are cut, with a warning."),
-         Tr("Ctrl+C stops the export and leaves a complete file with the tablatures written until then.")});
+TCliSyntax ExportSyntax() {
+    return {"export",
+            Tr("Usage: quiravel-cli export --db FILE --format xls|html|xml|mdb [OPTIONS] OUT"),
+            Tr("Exports every tablature of the catalogue FILE to the file OUT, in the order of the tablature "
+               "list: an Excel worksheet, an HTML page, an XML document or an MS Access database."),
+            WithCommonOptions({
+                {"--db", "FILE", Tr("the catalogue to export")},
+                {"--format", "KIND", Tr("xls, html, xml or mdb")},
+                {"--sort", "LIST",
+                 Tr("the list order: columns, each optionally followed by asc or desc, such as \"artist "
+                    "desc, title\" (default: title)")},
+                {"--encoding", "CP",
+                 Tr("code page of the texts of an Excel worksheet, such as cp1251 (default: that of the "
+                    "language)")},
+                {"--overwrite", "",
+                 Tr("replace an existing MS Access database (files of the other formats are always "
+                    "replaced)")},
+            }),
+            {Tr("An Excel worksheet holds at most 65536 rows; the tablatures after them are left out, with "
+                "a warning."),
+             Tr("An MS Access text column holds at most 255 characters; longer texts are cut, with a "
+                "warning."),
+             Tr("Ctrl+C stops the export and leaves a complete file with the tablatures written until "
+                "then.")}};
 }
 
 std::string Lower(std::string text) {
@@ -125,9 +124,15 @@ int ExportAccess(TExportRowSource& source, const std::string& out) {
                   out);
 }
 
+// The MS Access database is no TExportKind: it is written by an export of its own.
+struct TExportFormat {
+    bool Access = false;
+    TExportKind Kind = TExportKind::Excel; // when not Access
+};
+
 // What the options ask for, once checked.
 struct TExportRequest {
-    int Format = -1; // the position among xls, html, xml and mdb
+    TExportFormat Format;
     BrowseInput List;
     std::string CodePage;
     std::string Out;
@@ -136,11 +141,16 @@ struct TExportRequest {
 // Checks the options in order and fills request; the first usage error, or empty.
 std::string ReadExportRequest(const TCliArgs& a, TExportRequest& request) {
     std::string error, bad;
-    request.Format = ChoiceIndex(a, "--format", {"xls", "html", "xml", "mdb"}, -1, error);
+    if (!a.Has("--format"))
+        return Tr("the format is missing (--format xls, html, xml or mdb)");
+    request.Format = ReadChoice<TExportFormat>(a, "--format",
+                                               {{"xls", {false, TExportKind::Excel}},
+                                                {"html", {false, TExportKind::HTML}},
+                                                {"xml", {false, TExportKind::XML}},
+                                                {"mdb", {true, TExportKind::Excel}}},
+                                               {}, error);
     if (!error.empty())
         return error;
-    if (request.Format < 0)
-        return Tr("the format is missing (--format xls, html, xml or mdb)");
     request.List.SortColumns = {{"title", false}};
     if (a.Has("--sort")) {
         request.List.SortColumns.clear();
@@ -153,24 +163,23 @@ std::string ReadExportRequest(const TCliArgs& a, TExportRequest& request) {
         return Tr("give one output file");
     request.Out = a.Positionals[0];
     std::error_code ec;
-    if (request.Format == AccessFormat && !a.Has("--overwrite") && std::filesystem::exists(request.Out, ec))
+    if (request.Format.Access && !a.Has("--overwrite") && std::filesystem::exists(request.Out, ec))
         return FillText(Tr("\"%s\" exists; give --overwrite to replace it"), {request.Out});
     return {};
 }
 
 // Exports the list of the open catalogue as asked; the exit code.
 int Export(TCatalogueConnection& db, const TExportRequest& request) {
-    const TExportKind kinds[] = {ekExcel, ekHTML, ekXML};
     const std::string& out = request.Out;
     try {
         BrowseInput unsorted = request.List;
         unsorted.SortColumns.clear();
         TCatalogueExportSource source(db, SongsBrowseSQL(request.List), SongsBrowseSQL(unsorted));
-        if (request.Format == AccessFormat)
+        if (request.Format.Access)
             return ExportAccess(source, out);
         return Report(ExportWithProgress(request.CodePage,
                                          [&](const TExportOptions& options) {
-                                             return ExportCatalogue(source, kinds[request.Format], out,
+                                             return ExportCatalogue(source, request.Format.Kind, out,
                                                                     options);
                                          }),
                       out);
@@ -188,15 +197,10 @@ std::string ExportSummary() {
 }
 
 int RunExportCommand(const std::vector<std::string>& args) {
-    const TCliArgs a = ParseCliArgs(args, {{"--db", true},
-                                           {"--format", true},
-                                           {"--sort", true},
-                                           {"--encoding", true},
-                                           {"--overwrite", false},
-                                           {"--help", false},
-                                           {"--version", false}});
+    const TCliSyntax syntax = ExportSyntax();
+    const TCliArgs a = ParseCliArgs(args, syntax.Options);
     int exit = ExitOk;
-    if (CommandDone("export", a, PrintExportHelp, exit))
+    if (CommandDone(syntax, a, exit))
         return exit;
     TExportRequest request;
     const std::string error = ReadExportRequest(a, request);

@@ -11,17 +11,13 @@ namespace {
 
 using TTableRow = std::vector<std::string>;
 
-void PrintInfoHelp() {
-    PrintCommandHelp(
-        Tr("Usage: quiravel-cli info --db FILE"),
-        Tr("Shows the catalogue FILE: its size, its last update, the number of files that update "
-           "could not read, and the count and sizes of its tablatures per family."),
-        {
-            {"--db FILE", Tr("the catalogue to read")},
-            {"--help", Tr("show this help and exit")},
-            {"--version", Tr("show the version and exit")},
-        },
-        {});
+TCliSyntax InfoSyntax() {
+    return {"info",
+            Tr("Usage: quiravel-cli info --db FILE"),
+            Tr("Shows the catalogue FILE: its size, its last update, the number of files that update "
+               "could not read, and the count and sizes of its tablatures per family."),
+            WithCommonOptions({{"--db", "FILE", Tr("the catalogue to read")}}),
+            {}};
 }
 
 size_t CodePoints(const std::string& text) {
@@ -66,10 +62,11 @@ std::string InfoSummary() {
 }
 
 int RunInfoCommand(const std::vector<std::string>& args) {
-    const TCliArgs a = ParseCliArgs(args, {{"--db", true}, {"--help", false}, {"--version", false}});
+    const TCliSyntax syntax = InfoSyntax();
+    const TCliArgs a = ParseCliArgs(args, syntax.Options);
     TCatalogueConnection db;
     int exit = ExitOk;
-    if (!OpenForReading("info", a, PrintInfoHelp, db, exit))
+    if (!OpenForReading(syntax, a, db, exit))
         return exit;
     const std::string& path = a.Values.at("--db");
     try {

@@ -22,35 +22,40 @@ using namespace std::chrono_literals;
 constexpr size_t MaxFolders = 20;
 constexpr auto RedrawInterval = 100ms;
 
-void PrintScanHelp() {
-    PrintCommandHelp(
-        Tr("Usage: quiravel-cli scan --db FILE [OPTIONS] FOLDER..."),
-        Tr("Catalogues the tablature files under 1 to 20 folders into the catalogue FILE, replacing "
-           "what it held."),
-        {
-            {"--db FILE", Tr("the catalogue to write (created when missing)")},
-            {"--types LIST", Tr("families to read, comma-separated: gp, ptb, tg, tef (default: all)")},
-            {"--encoding CP",
-             Tr("code page of non-Unicode texts, such as cp1251 (default: that of the language)")},
-            {"--help", Tr("show this help and exit")},
-            {"--version", Tr("show the version and exit")},
-        },
-        {Tr("Ctrl+C stops the scan and keeps the files read until then.")});
+// "gp, ptb, tg, tef".
+std::string FamilyNames() {
+    std::string names;
+    for (const TTabFamily& family : TabFamilies)
+        names += (names.empty() ? "" : ", ") + std::string(family.CliName);
+    return names;
+}
+
+TCliSyntax ScanSyntax() {
+    return {"scan",
+            Tr("Usage: quiravel-cli scan --db FILE [OPTIONS] FOLDER..."),
+            Tr("Catalogues the tablature files under 1 to 20 folders into the catalogue FILE, replacing "
+               "what it held."),
+            WithCommonOptions({
+                {"--db", "FILE", Tr("the catalogue to write (created when missing)")},
+                {"--types", "LIST",
+                 FillText(Tr("families to read, comma-separated: %s (default: all)"), {FamilyNames()})},
+                {"--encoding", "CP",
+                 Tr("code page of non-Unicode texts, such as cp1251 (default: that of the language)")},
+            }),
+            {Tr("Ctrl+C stops the scan and keeps the files read until then.")}};
 }
 
 // "gp,ptb" -> the family bits; 0 when a name is unknown (bad is set to it).
 uint8_t ParseTypes(const std::string& list, std::string& bad) {
-    const std::pair<const char*, uint8_t> names[] = {
-        {"gp", ttGuitarPro}, {"ptb", ttPowerTab}, {"tg", ttTuxGuitar}, {"tef", ttTablEdit}};
     uint8_t types = 0;
     size_t start = 0;
     while (start <= list.size()) {
         const size_t comma = std::min(list.find(',', start), list.size());
         const std::string name = list.substr(start, comma - start);
         uint8_t bit = 0;
-        for (const auto& [n, b] : names)
-            if (name == n)
-                bit = b;
+        for (const TTabFamily& family : TabFamilies)
+            if (name == family.CliName)
+                bit = family.Flag;
         if (!bit) {
             bad = name;
             return 0;
@@ -194,11 +199,10 @@ static void BringToCurrentVersion(const std::string& path) {
 }
 
 int RunScanCommand(const std::vector<std::string>& args) {
-    const TCliArgs a = ParseCliArgs(
-        args,
-        {{"--db", true}, {"--types", true}, {"--encoding", true}, {"--help", false}, {"--version", false}});
+    const TCliSyntax syntax = ScanSyntax();
+    const TCliArgs a = ParseCliArgs(args, syntax.Options);
     int exit = ExitOk;
-    if (CommandDone("scan", a, PrintScanHelp, exit))
+    if (CommandDone(syntax, a, exit))
         return exit;
     if (a.Positionals.empty() || a.Positionals.size() > MaxFolders)
         return UsageError("scan", FillText(Tr("give 1 to %d folders"), {std::to_string(MaxFolders)}));
@@ -206,7 +210,7 @@ int RunScanCommand(const std::vector<std::string>& args) {
     const uint8_t types = a.Has("--types") ? ParseTypes(a.Values.at("--types"), bad) : ttAll;
     if (!types)
         return UsageError("scan",
-                          FillText(Tr("unknown tablature type \"%s\" (known: gp, ptb, tg, tef)"), {bad}));
+                          FillText(Tr("unknown tablature type \"%s\" (known: %s)"), {bad, FamilyNames()}));
     std::string codePage, error;
     if (!ReadCodePage(a, codePage, error))
         return UsageError("scan", error);

@@ -16,11 +16,11 @@ namespace {
 
 std::unique_ptr<TExportWriter> MakeWriter(TExportKind kind, TByteSink& sink, const TExportOptions& options) {
     switch (kind) {
-    case ekExcel:
+    case TExportKind::Excel:
         return MakeExcelWriter(sink, options.CodePage.empty() ? TAnsiDecoder().CodePage() : options.CodePage);
-    case ekXML:
+    case TExportKind::XML:
         return MakeXMLWriter(sink);
-    case ekHTML:
+    case TExportKind::HTML:
         return MakeHTMLWriter(sink);
     }
     throw EQuiravelError("Unknown export kind");

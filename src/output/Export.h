@@ -8,7 +8,7 @@
 #include "output/ExportSource.h"
 #include "output/OutputSink.h"
 
-enum TExportKind { ekExcel, ekXML, ekHTML };
+enum class TExportKind { Excel, XML, HTML };
 
 // Progress is reported, and a stop request honoured, after every this many records.
 constexpr int64_t ExportProgressStep = 200;

@@ -80,7 +80,7 @@ int CountRows(TCatalogueConnection& db, TSqlStatement& query, const std::string&
 void RunQuery(TZipArchive& archive, const TZipJob& job, const std::atomic<bool>& stop,
               const TZipProgress& progress, TZipRunResult& result) {
     TCatalogueConnection& db = *job.Catalogue;
-    const bool all = job.Mode == zmAll;
+    const bool all = job.Mode == TZipMode::All;
     TSqlStatement query = db.Prepare(all ? "SELECT filename FROM tablatures;" : job.Sql);
     const int column = FileNameColumn(query);
     if (column < 0) {
@@ -120,18 +120,18 @@ TZipRunResult RunZipJob(TZipArchive& archive, const TZipJob& job, const std::ato
         return result;
     }
     switch (job.Mode) {
-    case zmCurrent:
+    case TZipMode::Current:
         result.Total = 1;
         if (stop)
             result.Stopped = true;
         else if (!job.Files.empty())
             AddOne(archive, job.Files.front(), result);
         break;
-    case zmSelected:
+    case TZipMode::Selected:
         RunList(archive, job.Files, stop, progress, result);
         break;
-    case zmDisplayed:
-    case zmAll:
+    case TZipMode::Displayed:
+    case TZipMode::All:
         if (!job.Catalogue || !job.Catalogue->IsOpen())
             Fail(result, Tr("The catalogue is not open."));
         else

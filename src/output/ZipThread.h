@@ -7,24 +7,20 @@
 #include <vector>
 
 #include "output/ZipArchive.h"
+#include "settings/Choices.h"
 
 class TCatalogueConnection;
 
-// What one archiving run adds.
-enum TZipMode {
-    zmCurrent = 0,   // Files.front(): the current row of the tablature list
-    zmSelected = 1,  // Files: the marked rows, in order
-    zmDisplayed = 2, // the rows of Sql, run again on a statement of the worker's own
-    zmAll = 3,       // every tablature of the catalogue
-};
-
+// What one archiving run adds, by its Mode: Current adds Files.front() (the current row of the
+// tablature list), Selected adds Files (the marked rows, in order), Displayed the rows of Sql, run
+// again on a statement of the worker's own, and All every tablature of the catalogue.
 struct TZipJob {
-    int Mode = zmDisplayed;
+    TZipMode Mode = TZipMode::Displayed;
     std::vector<std::string> Files;
-    // Modes 2 and 3. The column "filename" of each row names the file.
+    // Displayed and All. The column "filename" of each row names the file.
     TCatalogueConnection* Catalogue = nullptr;
     std::string Sql;
-    // Mode 2: the rows of Sql without their ORDER BY, counted for the progress total without
+    // Displayed: the rows of Sql without their ORDER BY, counted for the progress total without
     // sorting them; empty: Sql is run once more to count its rows.
     std::string UnsortedSql;
 };

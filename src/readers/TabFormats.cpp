@@ -6,30 +6,45 @@
 #include "readers/TablEdit.h"
 #include "readers/TuxGuitar.h"
 
-#include <array>
+#include <algorithm>
 #include <string>
 
 namespace {
 
 // One row per extension; the first row matching the extension and an accepted family wins.
 const TTabFormat Formats[] = {
-    {".ptb", ttPowerTab, ReadPTBFile},
-    {".gtp", ttGuitarPro, ReadGPFile},
-    {".gp3", ttGuitarPro, ReadGPFile},
-    {".gp4", ttGuitarPro, ReadGPFile},
-    {".gp5", ttGuitarPro, ReadGPFile},
-    {".gpx", ttGuitarPro, ReadGPXFile},
-    {".tg", ttTuxGuitar, ReadTGFile},
-    {".tef", ttTablEdit, ReadTEFFile},
+    {".ptb", ttPowerTab, ReadPTBFile}, {".gtp", ttGuitarPro, ReadGPFile}, {".gp3", ttGuitarPro, ReadGPFile},
+    {".gp4", ttGuitarPro, ReadGPFile}, {".gp5", ttGuitarPro, ReadGPFile}, {".gpx", ttGuitarPro, ReadGPXFile},
+    {".tg", ttTuxGuitar, ReadTGFile},  {".tef", ttTablEdit, ReadTEFFile},
 };
 
 } // namespace
+
+std::span<const TTabFormat> TabFormatTable() {
+    return Formats;
+}
 
 const TTabFormat* FindTabFormat(std::string_view ext, uint8_t tabTypes) {
     for (const TTabFormat& f : Formats)
         if (f.Read && f.Extension == ext && (f.TypeFlag & tabTypes))
             return &f;
     return nullptr;
+}
+
+std::vector<std::string_view> FamilyExtensions(const TTabFamily& family) {
+    std::vector<std::string_view> extensions;
+    std::string_view rest = family.Extensions;
+    while (!rest.empty()) {
+        const size_t blank = std::min(rest.find(' '), rest.size());
+        if (blank > 0)
+            extensions.push_back(rest.substr(0, blank));
+        rest.remove_prefix(std::min(blank + 1, rest.size()));
+    }
+    return extensions;
+}
+
+std::string FamilyCaption(const TTabFamily& family) {
+    return std::string(family.Name) + " (" + std::string(family.Extensions) + ")";
 }
 
 std::string TabExtension(std::string_view fileName) {

@@ -4,11 +4,43 @@
 #include "readers/TabStream.h"
 
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // Families a scan accepts.
 enum TabTypeFlag : uint8_t { ttGuitarPro = 1, ttPowerTab = 2, ttTuxGuitar = 4, ttTablEdit = 8 };
-constexpr uint8_t ttAll = ttGuitarPro | ttPowerTab | ttTuxGuitar | ttTablEdit;
+
+// One tablature family as the statistics, the scan windows and the command line show it. A new
+// family is one row of TabFamilies, plus its readers' rows in the dispatch table.
+struct TTabFamily {
+    TabTypeFlag Flag;
+    std::string_view Name;       // in the statistics and the scan windows: "Guitar Pro"
+    std::string_view CliName;    // in quiravel-cli's --types: "gp"
+    std::string_view Extensions; // lower case with the dot, separated by blanks: ".gtp .gp3"
+};
+
+// In the order of the scan windows' check boxes.
+inline constexpr TTabFamily TabFamilies[] = {
+    {ttGuitarPro, "Guitar Pro", "gp", ".gtp .gp3 .gp4 .gp5 .gpx"},
+    {ttPowerTab, "Power Tab", "ptb", ".ptb"},
+    {ttTuxGuitar, "TuxGuitar", "tg", ".tg"},
+    {ttTablEdit, "TablEdit", "tef", ".tef"},
+};
+
+constexpr uint8_t AllFamilyFlags() {
+    uint8_t flags = 0;
+    for (const TTabFamily& family : TabFamilies)
+        flags |= family.Flag;
+    return flags;
+}
+constexpr uint8_t ttAll = AllFamilyFlags();
+
+// A family's extensions, one by one.
+std::vector<std::string_view> FamilyExtensions(const TTabFamily& family);
+// "Guitar Pro (.gtp .gp3 .gp4 .gp5 .gpx)".
+std::string FamilyCaption(const TTabFamily& family);
 
 // Runs a family's header reader and then its converter into info.
 using TabFileReader = void (*)(TTabStream& stream, TabInfo& info);
@@ -18,6 +50,9 @@ struct TTabFormat {
     uint8_t TypeFlag;
     TabFileReader Read;
 };
+
+// The dispatch table, one row per extension.
+std::span<const TTabFormat> TabFormatTable();
 
 // The first format whose extension equals ext (lower-cased, with the dot) and whose flag is in tabTypes.
 const TTabFormat* FindTabFormat(std::string_view ext, uint8_t tabTypes);

@@ -27,6 +27,14 @@ std::string JoinPath(const std::string& folder, const char* name) {
     return (std::filesystem::path(folder) / name).string();
 }
 
+// The choice numbered in the file; a missing key or a number that is none of first..last keeps
+// the default.
+template <class TChoice>
+TChoice ReadChoice(const TIniFile& f, const char* section, const char* key, TChoice first, TChoice last,
+                   TChoice fallback) {
+    return ChoiceOf(f.ReadInteger(section, key, ChoiceNumber(fallback)), first, last, fallback);
+}
+
 void ReadMain(const TIniFile& f, MainSettings& m) {
     const char* const s = "Main";
     m.ArtistsSortDirection = f.ReadBool(s, "ArtistsSortDirection", m.ArtistsSortDirection);
@@ -41,11 +49,12 @@ void ReadMain(const TIniFile& f, MainSettings& m) {
 
 void ReadSearch(const TIniFile& f, SearchSettings& m) {
     const char* const s = "Search";
-    m.SearchComboBox = f.ReadInteger(s, "SearchComboBox", m.SearchComboBox);
-    if (m.SearchComboBox < 0 || m.SearchComboBox > 3)
-        m.SearchComboBox = 3;
-    m.SearchCompareMode = f.ReadInteger(s, "SearchCompareMode", m.SearchCompareMode);
-    m.FileNameSearch = f.ReadInteger(s, "FileNameSearch", m.FileNameSearch);
+    m.SearchComboBox =
+        ReadChoice(f, s, "SearchComboBox", TSearchField::Title, TSearchField::All, m.SearchComboBox);
+    m.SearchCompareMode = ReadChoice(f, s, "SearchCompareMode", TSearchCompareMode::Contains,
+                                     TSearchCompareMode::Equals, m.SearchCompareMode);
+    m.FileNameSearch = ReadChoice(f, s, "FileNameSearch", TFileNameSearch::None, TFileNameSearch::WholePath,
+                                  m.FileNameSearch);
     m.RealTimeSearch = f.ReadBool(s, "RealTimeSearch", m.RealTimeSearch);
     m.UseThreads = f.ReadBool(s, "UseThreads", m.UseThreads);
 }
@@ -54,7 +63,7 @@ void ReadPrintAndZip(const TIniFile& f, PrintSettings& p, ZipSettings& z) {
     p.PrintPageNumber = f.ReadBool("Print", "PrintPageNumber", p.PrintPageNumber);
     p.PrintCurrentDate = f.ReadBool("Print", "PrintCurrentDate", p.PrintCurrentDate);
     p.ColontitlesAtTop = f.ReadBool("Print", "ColontitlesAtTop", p.ColontitlesAtTop);
-    z.LastZipMode = f.ReadInteger("Zip", "LastZipMode", z.LastZipMode);
+    z.LastZipMode = ReadChoice(f, "Zip", "LastZipMode", TZipMode::Selected, TZipMode::All, z.LastZipMode);
     z.ShowZipDlg = f.ReadBool("Zip", "ShowZipDlg", z.ShowZipDlg);
     z.PreserveDirs = f.ReadBool("Zip", "PreserveDirs", z.PreserveDirs);
     z.OverwriteZip = f.ReadBool("Zip", "OverwriteZip", z.OverwriteZip);
@@ -74,9 +83,9 @@ void WriteMain(TIniFile& f, const MainSettings& m) {
 
 void WriteSearch(TIniFile& f, const SearchSettings& m) {
     const char* const s = "Search";
-    f.WriteInteger(s, "SearchComboBox", m.SearchComboBox);
-    f.WriteInteger(s, "SearchCompareMode", m.SearchCompareMode);
-    f.WriteInteger(s, "FileNameSearch", m.FileNameSearch);
+    f.WriteInteger(s, "SearchComboBox", ChoiceNumber(m.SearchComboBox));
+    f.WriteInteger(s, "SearchCompareMode", ChoiceNumber(m.SearchCompareMode));
+    f.WriteInteger(s, "FileNameSearch", ChoiceNumber(m.FileNameSearch));
     f.WriteBool(s, "RealTimeSearch", m.RealTimeSearch);
     f.WriteBool(s, "UseThreads", m.UseThreads);
 }
@@ -85,7 +94,7 @@ void WritePrintAndZip(TIniFile& f, const PrintSettings& p, const ZipSettings& z)
     f.WriteBool("Print", "PrintPageNumber", p.PrintPageNumber);
     f.WriteBool("Print", "PrintCurrentDate", p.PrintCurrentDate);
     f.WriteBool("Print", "ColontitlesAtTop", p.ColontitlesAtTop);
-    f.WriteInteger("Zip", "LastZipMode", z.LastZipMode);
+    f.WriteInteger("Zip", "LastZipMode", ChoiceNumber(z.LastZipMode));
     f.WriteBool("Zip", "OverwriteZip", z.OverwriteZip);
     f.WriteBool("Zip", "ShowZipDlg", z.ShowZipDlg);
     f.WriteBool("Zip", "PreserveDirs", z.PreserveDirs);

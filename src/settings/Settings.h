@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "settings/Choices.h"
 #include "settings/LayoutStore.h"
 #include "settings/WebSearch.h"
 
@@ -21,9 +22,9 @@ struct MainSettings {
 };
 
 struct SearchSettings {
-    int SearchComboBox = 3;    // 0 title, 1 artist, 2 album, 3 all
-    int SearchCompareMode = 0; // 0 contains, 1 begins with, 2 equals
-    int FileNameSearch = 0;    // 0 none, 1 file names, 2 file and folder names
+    TSearchField SearchComboBox = TSearchField::All;
+    TSearchCompareMode SearchCompareMode = TSearchCompareMode::Contains;
+    TFileNameSearch FileNameSearch = TFileNameSearch::None;
     bool RealTimeSearch = true;
     bool UseThreads = true;
 
@@ -39,7 +40,7 @@ struct PrintSettings {
 };
 
 struct ZipSettings {
-    int LastZipMode = 2; // 1 selected, 2 displayed, 3 all
+    TZipMode LastZipMode = TZipMode::Displayed; // Selected, Displayed or All
     bool ShowZipDlg = true;
     bool PreserveDirs = true;
     bool OverwriteZip = false;
@@ -107,7 +108,7 @@ struct SettingsOrigin {
 // Reads the settings from "config.ini" (a missing or unreadable value keeps the default), appends
 // the engines of "config.ini" when it holds the current engine list version, else those of
 // "default.ini", and hands the host the layout of the file whose layout version is current the
-// same way. SearchComboBox outside 0..3 becomes 3. host may be null.
+// same way. A choice whose number is none of its values keeps its default. host may be null.
 SettingsOrigin ReadSettings(const SettingsFiles& files, AppSettings& settings, WSEngineList& engines,
                             TLayoutHost* host);
 

@@ -41,13 +41,14 @@ void WriteEngines(TIniFile& file, const WSEngineList& list) {
     }
 }
 
-const std::string& SearchTemplate(const WSItem& engine, int field) {
+const std::string& SearchTemplate(const WSItem& engine, TSearchField field) {
     const std::string* const byField[] = {&engine.TitleURL, &engine.ArtistURL, &engine.AlbumURL,
                                           &engine.AllURL};
-    if (field >= sfTitle && field <= sfAll) {
-        if (!byField[field]->empty())
-            return *byField[field];
-        const std::string& second = field == sfAll ? engine.TitleURL : engine.AllURL;
+    const int n = ChoiceNumber(field);
+    if (n >= 0 && n < static_cast<int>(std::size(byField))) {
+        if (!byField[n]->empty())
+            return *byField[n];
+        const std::string& second = field == TSearchField::All ? engine.TitleURL : engine.AllURL;
         if (!second.empty())
             return second;
     }
@@ -57,7 +58,8 @@ const std::string& SearchTemplate(const WSItem& engine, int field) {
     return engine.AllURL;
 }
 
-std::string WebSearchAddress(const WSEngineList& list, int selected, const std::string& term, int field) {
+std::string WebSearchAddress(const WSEngineList& list, int selected, const std::string& term,
+                             TSearchField field) {
     if (selected < 0 || static_cast<size_t>(selected) >= list.size())
         return std::string();
     std::string plusTerm = term;

@@ -190,6 +190,29 @@ TEST(ScanSetupForms, UpdateShowsTheCataloguedFoldersAtMostTwenty) {
     EXPECT_TRUE(db.Close()) << "a statement was left open";
 }
 
+// The group holds one box per family, captioned and flagged from the family table.
+TEST(ScanSetupForms, FormatBoxesFollowTheFamilyTable) {
+    TTempDir dir;
+    MakeCatalogue(dir / "tabs.db3", 3, "'3'",
+                  "INSERT INTO directories(directory) VALUES('" + dir.Path + "');");
+    TCatalogueConnection db;
+    db.Open(dir / "tabs.db3");
+    TUpdateForm form;
+    const QList<QCheckBox*> boxes = Child<QGroupBox>(form, "FormatGroupBox")->findChildren<QCheckBox*>();
+    ASSERT_EQ(static_cast<size_t>(boxes.size()), std::size(TabFamilies));
+    for (size_t i = 0; i < std::size(TabFamilies); ++i) {
+        EXPECT_EQ(boxes[i]->text().toStdString(), FamilyCaption(TabFamilies[i]));
+        WhenModal<TUpdateForm>([&](TUpdateForm& f) {
+            for (QCheckBox* box : boxes)
+                box->setChecked(box == boxes[i]);
+            Click(&f, "BtnOK");
+        });
+        const std::optional<TScanRequest> request = form.Execute(db);
+        ASSERT_TRUE(request);
+        EXPECT_EQ(request->TabTypes, TabFamilies[i].Flag) << boxes[i]->objectName().toStdString();
+    }
+}
+
 // Each visible row has its folder button at the right end of its cell, also after scrolling.
 TEST(ScanSetupForms, FolderButtonsFollowTheVisibleRows) {
     TUpdateForm form;

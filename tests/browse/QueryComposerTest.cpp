@@ -22,7 +22,7 @@ BrowseInput In(bool allArtists, bool allAlbums, int field,
     in.Artist = "O'Brien";
     in.Album = "Hits";
     in.SearchText = "Intro";
-    in.SearchField = field;
+    in.SearchField = static_cast<TSearchField>(field);
     if (tweak)
         tweak(in);
     return in;
@@ -52,10 +52,15 @@ struct Case {
 
 TEST(QueryComposer, ComposedTexts) {
     const auto text = [](const char* t, int mode) {
-        return [=](BrowseInput& in) { in.SearchText = t, in.SearchCompareMode = mode; };
+        return [=](BrowseInput& in) {
+            in.SearchText = t, in.SearchCompareMode = static_cast<TSearchCompareMode>(mode);
+        };
     };
     const auto fileNames = [](int value) {
-        return [=](BrowseInput& in) { SortByTitle(in), in.SearchField = 3, in.FileNameSearch = value; };
+        return [=](BrowseInput& in) {
+            SortByTitle(in), in.SearchField = TSearchField::All,
+                             in.FileNameSearch = static_cast<TFileNameSearch>(value);
+        };
     };
     const auto folder = [](const char* path) {
         return [=](BrowseInput& in) { SortByTitle(in), in.FolderPath = path; };
@@ -273,8 +278,9 @@ TEST(QueryComposer, TextsSelectTheIntendedRows) {
     const auto folder = [&](const char* path) { return in([=](BrowseInput& i) { i.FolderPath = path; }); };
     const auto search = [&](const char* text, int mode, int field, int fileNames) {
         return in([=](BrowseInput& i) {
-            i.SearchText = text, i.SearchCompareMode = mode, i.SearchField = field,
-            i.FileNameSearch = fileNames;
+            i.SearchText = text, i.SearchCompareMode = static_cast<TSearchCompareMode>(mode),
+            i.SearchField = static_cast<TSearchField>(field),
+            i.FileNameSearch = static_cast<TFileNameSearch>(fileNames);
         });
     };
     using Set = std::set<std::string>;

@@ -1,8 +1,11 @@
 #include "catalogue/Statistics.h"
 #include "OldCatalogues.h"
+#include "readers/TabFormats.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <map>
 #include <regex>
 
 namespace {
@@ -38,6 +41,52 @@ TEST(Statistics, FamiliesMostFilesFirstThenTheTotal) {
         EXPECT_EQ(rows[i].TotalKb, expected[i].Total);
         EXPECT_EQ(rows[i].AverageKb, expected[i].Average);
     }
+}
+
+// Each family of the table has its row, counting every one of its extensions in any case.
+TEST(Statistics, EveryFamilyCountsEachOfItsExtensions) {
+    TTempDir dir;
+    const std::string db = dir / "tabs.db3";
+    std::string rows = Tab("/t/other.gp", 1);
+    std::map<std::string, int64_t> expected;
+    int64_t total = 1;
+    for (size_t i = 0; i < std::size(TabFamilies); ++i) {
+        // A count of its own for each family: i + 1 files of each extension.
+        for (const std::string_view ext : FamilyExtensions(TabFamilies[i]))
+            for (size_t n = 0; n <= i; ++n) {
+                std::string upper(ext);
+                for (char& c : upper)
+                    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                rows += Tab("/t/" + std::to_string(n) + (n % 2 ? upper : std::string(ext)), 1);
+                ++expected[std::string(TabFamilies[i].Name)];
+                ++total;
+            }
+    }
+    MakeCatalogue(db, 3, "'3'", rows);
+    TCatalogueConnection connection;
+    connection.Open(db);
+    const std::vector<TStatRow> read = ReadStatistics(connection);
+    ASSERT_EQ(read.size(), std::size(TabFamilies) + 1);
+    for (size_t i = 0; i + 1 < read.size(); ++i) {
+        EXPECT_EQ(read[i].Count, expected[read[i].Type]) << read[i].Type;
+        expected.erase(read[i].Type);
+    }
+    EXPECT_TRUE(expected.empty());
+    EXPECT_EQ(read.back().Type, "Total");
+    EXPECT_EQ(read.back().Count, total);
+}
+
+// Families with as many files come by name, whatever the order of the family table.
+TEST(Statistics, EqualCountsComeByName) {
+    TTempDir dir;
+    const std::string db = dir / "tabs.db3";
+    MakeCatalogue(db, 3, "'3'", Tab("/t/a.tg", 1) + Tab("/t/b.ptb", 1));
+    TCatalogueConnection connection;
+    connection.Open(db);
+    std::vector<std::string> types;
+    for (const TStatRow& row : ReadStatistics(connection))
+        types.push_back(row.Type);
+    EXPECT_EQ(types, (std::vector<std::string>{"Power Tab", "TuxGuitar", "Guitar Pro", "TablEdit", "Total"}));
 }
 
 TEST(Statistics, InfoLookupsAndTheErrorList) {

@@ -1,8 +1,10 @@
 #include "CliRunner.h"
+#include "readers/TabFormats.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <sstream>
 
 namespace {
 
@@ -58,6 +60,52 @@ TEST(Cli, HelpAndVersion) {
     const TRun scan = RunCliProcess({"scan", "-h"});
     EXPECT_EQ(scan.Exit, 0);
     EXPECT_EQ(scan.Out.rfind("Usage: quiravel-cli scan --db FILE", 0), 0u) << scan.Out;
+}
+
+// Every option a command's help lists is one its parser takes, with a value where the help shows one.
+TEST(Cli, EachCommandTakesTheOptionsItsHelpLists) {
+    TTempDir dir; // where a value "x" would name a file
+    for (const char* command : {"scan", "search", "browse", "info", "errors", "export", "archive"}) {
+        const TRun help = RunCliProcess({command, "--help"});
+        std::istringstream lines(help.Out);
+        int listed = 0;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("  --", 0) != 0)
+                continue;
+            std::istringstream words(line);
+            std::string name, value;
+            words >> name >> value;
+            const bool takesValue = !value.empty() && std::isupper(static_cast<unsigned char>(value[0]));
+            std::vector<std::string> args = {command, name};
+            if (takesValue)
+                args.push_back("x");
+            // A value-less option given a value, and a value option given none, are refused by name.
+            const TRun wrong = RunCliProcess({command, takesValue ? name : name + "=x"}, dir.Path);
+            EXPECT_NE(wrong.Err.find(takesValue ? "needs a value" : "takes no value"), std::string::npos)
+                << command << " " << name << ": " << wrong.Err;
+            EXPECT_EQ(RunCliProcess(args, dir.Path).Err.find("unknown option"), std::string::npos)
+                << command << " " << name;
+            ++listed;
+        }
+        EXPECT_GE(listed, 3) << command;
+    }
+}
+
+// --types takes the command-line name of each family, and its help and errors list them all.
+TEST(Cli, TypesAreTheFamiliesOfTheTable) {
+    TTempDir dir;
+    std::string names;
+    for (const TTabFamily& family : TabFamilies) {
+        names += (names.empty() ? "" : ", ") + std::string(family.CliName);
+        const TRun r = RunCliProcess(
+            {"scan", "--db", dir / "tabs.db3", "--types", std::string(family.CliName), dir.Path});
+        EXPECT_EQ(r.Exit, 0) << family.CliName << ": " << r.Err;
+    }
+    EXPECT_NE(RunCliProcess({"scan", "--help"}).Out.find("comma-separated: " + names + " (default: all)"),
+              std::string::npos);
+    EXPECT_NE(RunCliProcess({"scan", "--db", dir / "tabs.db3", "--types", "gp,xyz", dir.Path})
+                  .Err.find("unknown tablature type \"xyz\" (known: " + names + ")"),
+              std::string::npos);
 }
 
 TEST(Cli, ScanPrintsTheCompletionText) {

@@ -38,7 +38,7 @@ protected:
     // Exports the rows, converts the file to UTF-8 CSV with LibreOffice and returns the CSV text.
     std::string Roundtrip(TExportRowSource& source, TExportResult& result) {
         std::string xls = Folder.File("export.xls");
-        result = ExportCatalogue(source, ekExcel, xls, {});
+        result = ExportCatalogue(source, TExportKind::Excel, xls, {});
         EXPECT_TRUE(result.Ok) << result.Message;
         auto [status, output] =
             RunCommand(Quoted(Soffice) + " -env:UserInstallation=file://" + Folder.File("profile") +

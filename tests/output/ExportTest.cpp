@@ -62,41 +62,41 @@ ByteBuilder& Integer(ByteBuilder& b, uint16_t row, uint16_t column, int32_t valu
 }
 
 TEST(Export, XMLLayout) {
-    EXPECT_EQ(Exported(ekXML, Fixture()), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-                                          "<tablatures>\r\n"
-                                          "    <tablature>\r\n"
-                                          "        <title>a&lt;b&amp;c</title>\r\n"
-                                          "        <artist>Me &gt; You</artist>\r\n"
-                                          "        <album>Caf\u00e9</album>\r\n"
-                                          "        <year>1998</year>\r\n"
-                                          "        <music>Composer</music>\r\n"
-                                          "        <words>Lyricist</words>\r\n"
-                                          "        <filename>/tabs/a.gp5</filename>\r\n"
-                                          "        <filesize>1234</filesize>\r\n"
-                                          "    </tablature>\r\n"
-                                          "    <tablature>\r\n"
-                                          "        <title>Second</title>\r\n"
-                                          "        <artist></artist>\r\n"
-                                          "        <album></album>\r\n"
-                                          "        <year></year>\r\n"
-                                          "        <music>Mu</music>\r\n"
-                                          "        <words></words>\r\n"
-                                          "        <filename>/tabs/b.gp4</filename>\r\n"
-                                          "        <filesize>0</filesize>\r\n"
-                                          "    </tablature>\r\n"
-                                          "</tablatures>\r\n");
-    EXPECT_EQ(Exported(ekXML, {}),
+    EXPECT_EQ(Exported(TExportKind::XML, Fixture()), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                                                     "<tablatures>\r\n"
+                                                     "    <tablature>\r\n"
+                                                     "        <title>a&lt;b&amp;c</title>\r\n"
+                                                     "        <artist>Me &gt; You</artist>\r\n"
+                                                     "        <album>Caf\u00e9</album>\r\n"
+                                                     "        <year>1998</year>\r\n"
+                                                     "        <music>Composer</music>\r\n"
+                                                     "        <words>Lyricist</words>\r\n"
+                                                     "        <filename>/tabs/a.gp5</filename>\r\n"
+                                                     "        <filesize>1234</filesize>\r\n"
+                                                     "    </tablature>\r\n"
+                                                     "    <tablature>\r\n"
+                                                     "        <title>Second</title>\r\n"
+                                                     "        <artist></artist>\r\n"
+                                                     "        <album></album>\r\n"
+                                                     "        <year></year>\r\n"
+                                                     "        <music>Mu</music>\r\n"
+                                                     "        <words></words>\r\n"
+                                                     "        <filename>/tabs/b.gp4</filename>\r\n"
+                                                     "        <filesize>0</filesize>\r\n"
+                                                     "    </tablature>\r\n"
+                                                     "</tablatures>\r\n");
+    EXPECT_EQ(Exported(TExportKind::XML, {}),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<tablatures>\r\n</tablatures>\r\n");
 }
 
 TEST(Export, HTMLLayout) {
-    EXPECT_EQ(Exported(ekHTML, Fixture()), HTMLHead +
-                                               HTMLRow({"a&lt;b&amp;c", "Me &gt; You", "Caf\u00e9", "1998",
-                                                        "Lyricist", "Composer", "/tabs/a.gp5", "1234"}) +
-                                               HTMLRow({"Second", "", "", "", "", "Mu", "/tabs/b.gp4", "0"}) +
-                                               HTMLTail);
+    EXPECT_EQ(Exported(TExportKind::HTML, Fixture()),
+              HTMLHead +
+                  HTMLRow({"a&lt;b&amp;c", "Me &gt; You", "Caf\u00e9", "1998", "Lyricist", "Composer",
+                           "/tabs/a.gp5", "1234"}) +
+                  HTMLRow({"Second", "", "", "", "", "Mu", "/tabs/b.gp4", "0"}) + HTMLTail);
     // The document type needs a row in every table, so an empty list shows one row of empty cells.
-    EXPECT_EQ(Exported(ekHTML, {}), HTMLHead + HTMLRow(std::vector<std::string>(8)) + HTMLTail);
+    EXPECT_EQ(Exported(TExportKind::HTML, {}), HTMLHead + HTMLRow(std::vector<std::string>(8)) + HTMLTail);
 }
 
 TEST(Export, ExcelLayoutInTheChosenCodePage) {
@@ -110,15 +110,15 @@ TEST(Export, ExcelLayoutInTheChosenCodePage) {
     Label(Label(Label(b, 1, 4, ""), 1, 5, "Mu"), 1, 6, "/tabs/b.gp4");
     Integer(b, 1, 7, 0);
     b.Word(0x000A).Word(0);
-    EXPECT_EQ(Exported(ekExcel, Fixture()), b.Str());
-    EXPECT_EQ(Exported(ekExcel, {}).size(), 16u);
+    EXPECT_EQ(Exported(TExportKind::Excel, Fixture()), b.Str());
+    EXPECT_EQ(Exported(TExportKind::Excel, {}).size(), 16u);
 
     // A named code page, and "System Default" following the interface language.
     for (bool named : {true, false}) {
         TTestRowSource cyrillic({{"\u0416\u0443\u043a", "\u00e9", "", 0, "", "", "", 0}});
         std::string out;
         UseLanguage(named ? "en" : "ru");
-        TExportResult result = Exported(ekExcel, cyrillic, out,
+        TExportResult result = Exported(TExportKind::Excel, cyrillic, out,
                                         {.CodePage = named ? "CP1251" : "", .Progress = {}, .Stop = nullptr});
         UseLanguage("en");
         ASSERT_TRUE(result.Ok);
@@ -140,7 +140,7 @@ TEST(Export, ProgressEveryStepAndAStopLeavesACompleteFile) {
 
     TTestRowSource all(450, make);
     std::string out;
-    TExportResult result = Exported(ekXML, all, out, options);
+    TExportResult result = Exported(TExportKind::XML, all, out, options);
     EXPECT_TRUE(result.Ok && !result.Stopped);
     EXPECT_EQ(result.Written, 450);
     EXPECT_EQ(steps, (std::vector<std::pair<int, int64_t>>{{44, 200}, {89, 400}}));
@@ -149,16 +149,16 @@ TEST(Export, ProgressEveryStepAndAStopLeavesACompleteFile) {
     struct Case {
         TExportKind kind;
         std::string tail;
-    } cases[] = {{ekXML, "</tablature>\r\n</tablatures>\r\n"},
-                 {ekHTML, "</tr>\r\n</table>\r\n</body>\r\n</html>\r\n"},
-                 {ekExcel, std::string("\x0A\x00\x00\x00", 4)}};
+    } cases[] = {{TExportKind::XML, "</tablature>\r\n</tablatures>\r\n"},
+                 {TExportKind::HTML, "</tr>\r\n</table>\r\n</body>\r\n</html>\r\n"},
+                 {TExportKind::Excel, std::string("\x0A\x00\x00\x00", 4)}};
     for (const Case& c : cases) {
         TTestRowSource source(450, make);
         result = Exported(c.kind, source, out, options);
-        EXPECT_TRUE(result.Ok && result.Stopped) << c.kind;
+        EXPECT_TRUE(result.Ok && result.Stopped) << static_cast<int>(c.kind);
         EXPECT_EQ(result.Written, 200);
         EXPECT_EQ(source.Delivered(), 200) << "nothing is read past the stop";
-        EXPECT_TRUE(out.ends_with(c.tail)) << c.kind;
+        EXPECT_TRUE(out.ends_with(c.tail)) << static_cast<int>(c.kind);
         EXPECT_NE(out.find("t199"), std::string::npos);
         EXPECT_EQ(out.find("t200"), std::string::npos);
     }
@@ -186,7 +186,7 @@ TEST(Export, ExcelStopsAtItsLastRow) {
             return row;
         });
         std::string out;
-        TExportResult result = Exported(ekExcel, source, out);
+        TExportResult result = Exported(TExportKind::Excel, source, out);
         bool over = count > XLSMaxRows;
         EXPECT_TRUE(result.Ok);
         EXPECT_EQ(result.RowLimitReached, over) << count;
@@ -210,7 +210,7 @@ TEST(Export, ExcelStopsAtItsLastRow) {
 TEST(Export, FailuresCarryTheirOwnMessage) {
     TTestRowSource rows(Fixture());
     TFailingSink full(100);
-    TExportResult result = ExportToSink(rows, ekXML, full, {});
+    TExportResult result = ExportToSink(rows, TExportKind::XML, full, {});
     EXPECT_FALSE(result.Ok);
     EXPECT_EQ(result.Message, "No space left on device");
 
@@ -220,12 +220,13 @@ TEST(Export, FailuresCarryTheirOwnMessage) {
         return {};
     });
     TStringSink sink;
-    result = ExportToSink(broken, ekHTML, sink, {});
+    result = ExportToSink(broken, TExportKind::HTML, sink, {});
     EXPECT_FALSE(result.Ok);
     EXPECT_EQ(result.Message, "database disk image is malformed");
 
     TTestRowSource any(Fixture());
-    result = ExportToSink(any, ekExcel, sink, {.CodePage = "NO-SUCH", .Progress = {}, .Stop = nullptr});
+    result =
+        ExportToSink(any, TExportKind::Excel, sink, {.CodePage = "NO-SUCH", .Progress = {}, .Stop = nullptr});
     EXPECT_FALSE(result.Ok);
 }
 
@@ -235,9 +236,9 @@ TEST(Export, FileTargets) {
     std::string target = folder.Write("old.xml", std::string(100000, 'x'));
     EXPECT_FALSE(IsReadOnlyTarget(target));
     EXPECT_FALSE(IsReadOnlyTarget(folder.File("missing.xml")));
-    TExportResult result = ExportCatalogue(rows, ekXML, target, {});
+    TExportResult result = ExportCatalogue(rows, TExportKind::XML, target, {});
     EXPECT_TRUE(result.Ok) << result.Message;
-    EXPECT_EQ(std::filesystem::file_size(target), Exported(ekXML, Fixture()).size())
+    EXPECT_EQ(std::filesystem::file_size(target), Exported(TExportKind::XML, Fixture()).size())
         << "an old file is truncated";
 
     chmod(target.c_str(), 0444);
@@ -246,7 +247,7 @@ TEST(Export, FileTargets) {
               "Cannot export database\n/x/t.htm\nFile is read only. Please select another file name.");
 
     TTestRowSource more(Fixture());
-    result = ExportCatalogue(more, ekHTML, folder.File("no/such/folder.htm"), {});
+    result = ExportCatalogue(more, TExportKind::HTML, folder.File("no/such/folder.htm"), {});
     EXPECT_FALSE(result.Ok);
     EXPECT_EQ(result.Message, "No such file or directory");
     EXPECT_EQ(ExportFailureText("/x/t.htm", result.Message),

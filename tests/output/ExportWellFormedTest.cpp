@@ -53,17 +53,17 @@ TEST_F(ExportWellFormed, XmllintAcceptsEveryExport) {
         std::vector<TExportRow> rows;
     } cases[] = {{"hostile", HostileRows()}, {"empty", {}}};
     for (const Case& c : cases) {
-        std::string xml = Export(ekXML, c.rows, std::string(c.name) + ".xml");
+        std::string xml = Export(TExportKind::XML, c.rows, std::string(c.name) + ".xml");
         auto [xmlStatus, xmlOutput] = Lint("--noout", xml);
         EXPECT_EQ(xmlStatus, 0) << c.name << ": " << xmlOutput;
-        std::string html = Export(ekHTML, c.rows, std::string(c.name) + ".htm");
+        std::string html = Export(TExportKind::HTML, c.rows, std::string(c.name) + ".htm");
         auto [htmlStatus, htmlOutput] = Lint("--noout --dtdvalid " + Quoted(Dtd), html);
         EXPECT_EQ(htmlStatus, 0) << c.name << ": " << htmlOutput;
     }
 }
 
 TEST_F(ExportWellFormed, ValuesReadBackMended) {
-    std::string xml = Export(ekXML, HostileRows(), "values.xml");
+    std::string xml = Export(TExportKind::XML, HostileRows(), "values.xml");
     struct Case {
         const char* xpath;
         std::string expected;

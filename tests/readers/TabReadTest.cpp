@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -116,6 +118,42 @@ TEST(TabFormats, ExtensionIsLowerCasedFromTheLastDot) {
     EXPECT_EQ(TabExtension("/a/song.gp5.bak"), ".bak");
     EXPECT_EQ(TabExtension("/a.b/gp5"), "");
     EXPECT_EQ(TabExtension(".tg"), ".tg");
+}
+
+// The family table and the dispatch table agree: every extension of a family is read by a reader of
+// that family only, and every dispatched extension belongs to the family of its flag.
+TEST(TabFormats, FamiliesAndDispatchAgree) {
+    uint8_t seen = 0;
+    for (const TTabFamily& family : TabFamilies) {
+        SCOPED_TRACE(std::string(family.Name));
+        EXPECT_EQ(std::popcount(static_cast<unsigned>(family.Flag)), 1);
+        EXPECT_EQ(seen & family.Flag, 0) << "flag used twice";
+        seen |= family.Flag;
+        ASSERT_FALSE(FamilyExtensions(family).empty());
+        for (const std::string_view ext : FamilyExtensions(family)) {
+            const TTabFormat* format = FindTabFormat(ext, family.Flag);
+            ASSERT_NE(format, nullptr) << ext;
+            EXPECT_EQ(format->TypeFlag, family.Flag) << ext;
+            EXPECT_EQ(FindTabFormat(ext, ttAll & ~family.Flag), nullptr) << ext;
+        }
+    }
+    EXPECT_EQ(seen, ttAll);
+    for (const TTabFormat& format : TabFormatTable()) {
+        const auto family = std::find_if(std::begin(TabFamilies), std::end(TabFamilies),
+                                         [&](const TTabFamily& f) { return f.Flag == format.TypeFlag; });
+        ASSERT_NE(family, std::end(TabFamilies)) << format.Extension;
+        const std::vector<std::string_view> extensions = FamilyExtensions(*family);
+        EXPECT_NE(std::find(extensions.begin(), extensions.end(), format.Extension), extensions.end())
+            << format.Extension << " is not listed in " << family->Name;
+    }
+}
+
+TEST(TabFormats, FamilyCaptionsNameTheExtensions) {
+    const char* const captions[] = {"Guitar Pro (.gtp .gp3 .gp4 .gp5 .gpx)", "Power Tab (.ptb)",
+                                    "TuxGuitar (.tg)", "TablEdit (.tef)"};
+    ASSERT_EQ(std::size(TabFamilies), std::size(captions));
+    for (size_t i = 0; i < std::size(captions); ++i)
+        EXPECT_EQ(FamilyCaption(TabFamilies[i]), captions[i]);
 }
 
 // Opened by name in a folder: links are followed, anything but a regular file is refused without

@@ -102,9 +102,10 @@ TEST_F(SettingsTest, WhatIsWrittenIsReadBackAndForeignKeysStay) {
     Spit(Files.Config, "[Main]\nForeign=1\n[GridOptions]\nLine0='grid'\n[Mine]\na=b\n");
     AppSettings settings;
     settings.Main = {false, false, true, false, false, "/home/u/My Tabs/tabs.db3", true, true};
-    settings.Search = {1, 2, 2, false, false};
+    settings.Search = {TSearchField::Artist, TSearchCompareMode::Equals, TFileNameSearch::WholePath, false,
+                       false};
     settings.Print = {false, true, true};
-    settings.Zip = {3, false, false, true};
+    settings.Zip = {TZipMode::All, false, false, true};
     settings.Lang.CodePage = 4;
     settings.WebSearch.SelectedItem = 1;
     const WSEngineList engines = {WSItem{"A", "a$SEARCHTERM", "", "", ""}, WSItem{"B", "", "", "", "b"}};
@@ -174,10 +175,29 @@ TEST_F(SettingsTest, HandEditedValuesFallBackToDefaults) {
     EXPECT_TRUE(settings.Main.GridLines);
     EXPECT_FALSE(settings.Main.ArtistsSortDirection);
     EXPECT_EQ(settings.Main.DatabaseName, "");
-    EXPECT_EQ(settings.Search.SearchComboBox, 3);
-    EXPECT_EQ(settings.Search.SearchCompareMode, 2);
-    EXPECT_EQ(settings.Search.FileNameSearch, 0);
-    EXPECT_EQ(settings.Zip.LastZipMode, 3);
+    EXPECT_EQ(settings.Search.SearchComboBox, TSearchField::All);
+    EXPECT_EQ(settings.Search.SearchCompareMode, TSearchCompareMode::Equals);
+    EXPECT_EQ(settings.Search.FileNameSearch, TFileNameSearch::None);
+    EXPECT_EQ(settings.Zip.LastZipMode, TZipMode::All);
+}
+
+// A number that is none of a choice's values keeps the choice's default; the edges are kept.
+TEST_F(SettingsTest, ChoicesOutsideTheirValuesKeepTheDefault) {
+    Spit(Files.Config,
+         "[Search]\nSearchComboBox=0\nSearchCompareMode=3\nFileNameSearch=-1\n[Zip]\nLastZipMode=0\n");
+    AppSettings settings;
+    WSEngineList engines;
+    ReadSettings(Files, settings, engines, nullptr);
+    EXPECT_EQ(settings.Search.SearchComboBox, TSearchField::Title);
+    EXPECT_EQ(settings.Search.SearchCompareMode, TSearchCompareMode::Contains);
+    EXPECT_EQ(settings.Search.FileNameSearch, TFileNameSearch::None);
+    EXPECT_EQ(settings.Zip.LastZipMode, TZipMode::Displayed);
+
+    Spit(Files.Config, "[Search]\nSearchCompareMode=2\nFileNameSearch=2\n[Zip]\nLastZipMode=1\n");
+    ReadSettings(Files, settings, engines, nullptr);
+    EXPECT_EQ(settings.Search.SearchCompareMode, TSearchCompareMode::Equals);
+    EXPECT_EQ(settings.Search.FileNameSearch, TFileNameSearch::WholePath);
+    EXPECT_EQ(settings.Zip.LastZipMode, TZipMode::Selected);
 }
 
 TEST_F(SettingsTest, StartLanguageComesFromConfigElseDefaults) {

@@ -20,17 +20,18 @@ TEST(WebSearchAddressTest, TheTermReplacesEveryPlaceholderWithSpacesAsPlus) {
                                       "https://all/?q=$SEARCHTERM")};
     struct {
         const char* term;
-        int field;
+        TSearchField field;
         const char* expected;
     } rows[] = {
-        {"one two three", sfTitle, "https://t/?q=one+two+three&again=one+two+three"},
-        {" a  b ", sfAll, "https://all/?q=+a++b+"},
-        {"R&B #1 100%?+", sfAll, "https://all/?q=R&B+#1+100%?+"}, // nothing escaped
-        {"Сплин", sfAll, "https://all/?q=Сплин"},
-        {"x $SEARCHTERM", sfAll, "https://all/?q=x+$SEARCHTERM"}, // the inserted term is not scanned again
-        {"x", sfArtist, "https://a/$searchterm"},                 // case-sensitive placeholder
-        {"x", sfAlbum, "https://al/no-placeholder"},
-        {"", sfAll, "https://all/?q="},
+        {"one two three", TSearchField::Title, "https://t/?q=one+two+three&again=one+two+three"},
+        {" a  b ", TSearchField::All, "https://all/?q=+a++b+"},
+        {"R&B #1 100%?+", TSearchField::All, "https://all/?q=R&B+#1+100%?+"}, // nothing escaped
+        {"Сплин", TSearchField::All, "https://all/?q=Сплин"},
+        {"x $SEARCHTERM", TSearchField::All,
+         "https://all/?q=x+$SEARCHTERM"},                     // the inserted term is not scanned again
+        {"x", TSearchField::Artist, "https://a/$searchterm"}, // case-sensitive placeholder
+        {"x", TSearchField::Album, "https://al/no-placeholder"},
+        {"", TSearchField::All, "https://all/?q="},
     };
     for (const auto& r : rows)
         EXPECT_EQ(WebSearchAddress(list, 0, r.term, r.field), r.expected) << r.term;
@@ -39,29 +40,31 @@ TEST(WebSearchAddressTest, TheTermReplacesEveryPlaceholderWithSpacesAsPlus) {
 TEST(WebSearchAddressTest, AnEmptyTemplateFallsBack) {
     struct {
         WSItem engine;
-        int field;
+        TSearchField field;
         const char* expected;
     } rows[] = {
-        {Engine("", "", "", "", "all"), sfTitle, "all"},
-        {Engine("", "", "", "", "all"), sfArtist, "all"},
-        {Engine("", "", "", "", "all"), sfAlbum, "all"},
-        {Engine("", "title", "", "", ""), sfAll, "title"},
-        {Engine("", "", "", "album", ""), sfAll, "album"}, // All, Title, Artist, then Album
-        {Engine("", "", "artist", "album", ""), sfAll, "artist"},
-        {Engine("", "title", "artist", "", ""), sfAlbum, "title"}, // All, then the first set
-        {Engine("", "", "", "album", ""), 7, "album"},             // no such field: the first set
-        {Engine("", "", "", "", ""), sfTitle, ""},
+        {Engine("", "", "", "", "all"), TSearchField::Title, "all"},
+        {Engine("", "", "", "", "all"), TSearchField::Artist, "all"},
+        {Engine("", "", "", "", "all"), TSearchField::Album, "all"},
+        {Engine("", "title", "", "", ""), TSearchField::All, "title"},
+        {Engine("", "", "", "album", ""), TSearchField::All, "album"}, // All, Title, Artist, then Album
+        {Engine("", "", "artist", "album", ""), TSearchField::All, "artist"},
+        {Engine("", "title", "artist", "", ""), TSearchField::Album, "title"}, // All, then the first set
+        {Engine("", "", "", "album", ""), static_cast<TSearchField>(7),
+         "album"}, // no such field: the first set
+        {Engine("", "", "", "", ""), TSearchField::Title, ""},
     };
     for (const auto& r : rows)
-        EXPECT_EQ(WebSearchAddress({r.engine}, 0, "x", r.field), r.expected) << r.field << " " << r.expected;
+        EXPECT_EQ(WebSearchAddress({r.engine}, 0, "x", r.field), r.expected)
+            << ChoiceNumber(r.field) << " " << r.expected;
 }
 
 TEST(WebSearchAddressTest, NothingToOpenWithoutAnEngineAtThePosition) {
     const WSEngineList two = {Engine("A", "a", "", "", ""), Engine("B", "b", "", "", "")};
-    EXPECT_EQ(WebSearchAddress(two, 1, "x", sfTitle), "b");
-    EXPECT_EQ(WebSearchAddress(two, 2, "x", sfTitle), "");
-    EXPECT_EQ(WebSearchAddress(two, -1, "x", sfTitle), "");
-    EXPECT_EQ(WebSearchAddress({}, 0, "x", sfTitle), "");
+    EXPECT_EQ(WebSearchAddress(two, 1, "x", TSearchField::Title), "b");
+    EXPECT_EQ(WebSearchAddress(two, 2, "x", TSearchField::Title), "");
+    EXPECT_EQ(WebSearchAddress(two, -1, "x", TSearchField::Title), "");
+    EXPECT_EQ(WebSearchAddress({}, 0, "x", TSearchField::Title), "");
 }
 
 class EngineStorageTest : public ::testing::Test {
