@@ -61,9 +61,10 @@ void TMainForm::ConnectSongsGrid() {
         RequerySongs();
         UpdateInfoLabel();
     });
-    // Each view command shows its own view, also when pressed while that view is shown.
-    connect(Action("AGridShort"), &QAction::triggered, this, [this] { SetFullGridMode(false); });
-    connect(Action("AGridFull"), &QAction::triggered, this, [this] { SetFullGridMode(true); });
+    // Each view command flips the view, so the button of the view shown switches to the other.
+    for (const char* name : {"AGridShort", "AGridFull"})
+        connect(Action(name), &QAction::triggered, this,
+                [this] { SetFullGridMode(!Settings.Main.FullGridMode); });
     connect(Action("ASelectionMode"), &QAction::toggled, this, [this](bool on) {
         Settings.Main.SelectionMode = on;
         SongsGrid->SetSelectionMode(on);
