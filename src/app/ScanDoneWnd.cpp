@@ -127,8 +127,11 @@ bool TScanDoneWnd::eventFilter(QObject* watched, QEvent* event) {
         Highlight(false);
         break;
     case QEvent::MouseButtonRelease:
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && ShowErrorList)
+        // The notice stays on top: it would hide the list it opens.
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && ShowErrorList) {
+            close();
             ShowErrorList();
+        }
         break;
     default:
         break;

@@ -112,12 +112,15 @@ TEST(ScanDoneWnd, TextInTheLanguageAndItsPluralForms) {
     UseLanguage("en");
 }
 
-// With errors the text is a link: hand cursor, red and underlined under the mouse, a click asks
-// for the error list. Without errors it does not react.
+// With errors the text is a link: hand cursor, red and underlined under the mouse, a click closes
+// the notice, which stays on top, and asks for the error list. Without errors it does not react.
 TEST(ScanDoneWnd, TheTextIsALinkToTheErrorListOnlyWithErrors) {
     TScanDoneWnd notice;
     int asked = 0;
-    notice.SetErrorListHandler([&] { ++asked; });
+    notice.SetErrorListHandler([&] {
+        ++asked;
+        EXPECT_FALSE(notice.isVisible());
+    });
     auto* label = Child<QLabel>(notice, "LMessage");
     const QColor normal = label->palette().color(QPalette::WindowText);
     for (const int errors : {1, 0}) {
@@ -131,6 +134,7 @@ TEST(ScanDoneWnd, TheTextIsALinkToTheErrorListOnlyWithErrors) {
         EXPECT_EQ(label->palette().color(QPalette::WindowText), errors ? QColor(Qt::red) : normal);
         QTest::mouseClick(label, Qt::LeftButton);
         EXPECT_EQ(asked, errors ? 1 : 0);
+        EXPECT_EQ(notice.isVisible(), errors == 0);
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(label, &leave);
         EXPECT_FALSE(label->font().underline());
