@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,6 +30,10 @@ constexpr int NumberWidth = 20;
 constexpr int FolderWidth = 320;
 constexpr int ButtonWidth = 20;
 constexpr int VisibleRows = 8;
+
+bool IsEnter(const QKeyEvent& key) {
+    return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+}
 
 // Folder cells edited in place: the editor leaves room for the row's folder button and hands
 // each keystroke to the cell, so OK always reads what is typed.
@@ -46,7 +52,30 @@ public:
                               const QModelIndex&) const override {
         editor->setGeometry(option.rect.adjusted(0, 0, -ButtonWidth, 0));
     }
+
+protected:
+    // Enter commits the cell and keeps its editor; passed on, it would press the default button.
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* line = qobject_cast<QLineEdit*>(object);
+        if (line && event->type() == QEvent::KeyPress && IsEnter(*static_cast<QKeyEvent*>(event))) {
+            emit commitData(line);
+            return true;
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
 };
+
+// Typing that opens the current cell's editor and goes into it.
+bool IsTyping(const QEvent& event) {
+    if (event.type() == QEvent::InputMethod)
+        return !static_cast<const QInputMethodEvent&>(event).commitString().isEmpty();
+    if (event.type() != QEvent::KeyPress)
+        return false;
+    const auto& key = static_cast<const QKeyEvent&>(event);
+    const QString text = key.text();
+    return !text.isEmpty() && text.front().isPrint() &&
+           !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
 
 } // namespace
 
@@ -111,6 +140,7 @@ QWidget* TScanSetupForm::CreateDirsGrid() {
                            VisibleRows * RowHeight + frame);
     connect(DirsGrid->verticalScrollBar(), &QScrollBar::valueChanged, this, &TScanSetupForm::PlaceDirButtons);
     DirsGrid->viewport()->installEventFilter(this);
+    DirsGrid->installEventFilter(this);
     return DirsGrid;
 }
 
@@ -163,7 +193,33 @@ void TScanSetupForm::PlaceDirButtons() {
 bool TScanSetupForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == DirsGrid->viewport() && event->type() == QEvent::Resize)
         PlaceDirButtons();
+    // Keys that come up from an open editor are its own business.
+    if (watched == DirsGrid && DirsGrid->hasFocus())
+        return GridKey(event);
     return QDialog::eventFilter(watched, event);
+}
+
+// The grid itself focused, without an open editor: typing (a key or an input method's text) opens the current
+// cell's editor, the first cell's when none is current, and goes into it; Enter opens it too
+// rather than pressing OK.
+bool TScanSetupForm::GridKey(QEvent* event) {
+    const bool enter = event->type() == QEvent::KeyPress && IsEnter(*static_cast<QKeyEvent*>(event));
+    if (!enter && !IsTyping(*event))
+        return false;
+    QModelIndex cell = DirsGrid->currentIndex();
+    if (!cell.isValid()) {
+        cell = DirsGrid->model()->index(0, 0);
+        DirsGrid->setCurrentIndex(cell);
+    }
+    if (!DirsGrid->indexWidget(cell))
+        DirsGrid->edit(cell);
+    QWidget* editor = DirsGrid->indexWidget(cell);
+    if (!editor)
+        return true;
+    editor->setFocus();
+    if (!enter)
+        QCoreApplication::sendEvent(editor, event);
+    return true;
 }
 
 void TScanSetupForm::DirButtonClick(int row) {
