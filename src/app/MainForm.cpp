@@ -89,6 +89,18 @@ void TMainForm::CreateToolbars() {
     StatusLabel->setObjectName("StatusText");
     statusBar()->setObjectName("StatusBar");
     statusBar()->addWidget(StatusLabel, 1);
+    OfferViewMenu(statusBar());
+}
+
+// The window offers the view menu on its own bars and docks only; the bars it does not own offer it
+// here, so that with everything else hidden there is still a way back.
+void TMainForm::OfferViewMenu(QWidget* bar) {
+    bar->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(bar, &QWidget::customContextMenuRequested, this, [this, bar](const QPoint& at) {
+        QMenu* menu = createPopupMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(bar->mapToGlobal(at));
+    });
 }
 
 void TMainForm::CreateSearchToolbar() {
@@ -195,6 +207,7 @@ void TMainForm::CreateSongsArea() {
     GridToolbar->addWidget(gap);
     GridToolbar->addAction(Action("AGridShort"));
     GridToolbar->addAction(Action("AGridFull"));
+    OfferViewMenu(GridToolbar);
     layout->addWidget(GridToolbar);
 
     SongsGrid = new TSongsGridView(area);
