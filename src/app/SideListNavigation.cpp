@@ -2,6 +2,7 @@
 
 #include "app/ListModel.h"
 #include "app/MainForm.h"
+#include "app/ReadableColors.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -35,9 +36,8 @@ void TSideListNavigation::ColorHeadings() {
             continue;
         }
         // The unfocused list shows its chosen heading in the workspace grey its rows use.
-        const QPalette::ColorRole background = side.Grid->hasFocus() ? QPalette::Highlight : QPalette::Mid;
-        side.Model->SetHeadingColors(palette.color(QPalette::Active, background),
-                                     palette.color(QPalette::Active, QPalette::HighlightedText));
+        const TMarkColors mark = CurrentMarkColors(palette, side.Grid->hasFocus());
+        side.Model->SetHeadingColors(mark.Background, mark.Text);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "../catalogue/CatalogueFixtures.h"
 #include "../support/MemoryQuery.h"
+#include "app/ReadableColors.h"
 #include "browse/GridDelegates.h"
 #include "browse/ResultSetModel.h"
 #include "catalogue/Sqlite.h"
@@ -255,8 +256,10 @@ TEST(GridDelegatesTest, SideListsNameEmptyValuesAndCutTextsShowTooltips) {
     option.palette = list.palette();
     const auto white = std::pair<QColor, QColor>(Qt::white, Qt::black);
     EXPECT_EQ(artists.Colors(option, model.index(0, 0)), white);
-    EXPECT_EQ(artists.Colors(option, model.index(1, 0)).second,
-              list.palette().color(QPalette::Active, QPalette::HighlightedText));
+    // Unfocused, the current row is workspace grey with readable text.
+    const auto [grey, rowText] = artists.Colors(option, model.index(1, 0));
+    EXPECT_EQ(grey, list.palette().color(QPalette::Active, QPalette::Mid));
+    EXPECT_GE(ContrastRatio(grey, rowText), ReadableContrast);
     onHeading = true;
     EXPECT_EQ(artists.Colors(option, model.index(1, 0)), white);
     list.setItemDelegate(nullptr);
