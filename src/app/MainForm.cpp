@@ -2,6 +2,7 @@
 
 #include "app/ListModel.h"
 #include "app/QtText.h"
+#include "app/SongsFindDialog.h"
 #include "browse/SongsGrid.h"
 
 #include <QAction>
@@ -215,6 +216,7 @@ void TMainForm::CreateSongsArea() {
     SongsGrid->setModel(SongsModel);
     SetUpList(SongsGrid, "SongsGrid");
     SongsGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    TSongsFindDialog::Attach(SongsGrid);
     layout->addWidget(SongsGrid);
     setCentralWidget(area);
 }

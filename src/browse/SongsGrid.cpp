@@ -302,6 +302,16 @@ void TSongsGridView::wheelEvent(QWheelEvent* event) {
     QTableView::wheelEvent(event);
 }
 
+// Home and End go to the first and the last row, as in a list, staying in the column.
+QModelIndex TSongsGridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    if ((action != MoveHome && action != MoveEnd) || !model() || model()->rowCount() == 0)
+        return QTableView::moveCursor(action, modifiers);
+    const QModelIndex current = currentIndex();
+    const int column =
+        current.isValid() ? current.column() : QTableView::moveCursor(action, Qt::ControlModifier).column();
+    return model()->index(action == MoveHome ? 0 : model()->rowCount() - 1, column);
+}
+
 QItemSelectionModel::SelectionFlags TSongsGridView::selectionCommand(const QModelIndex& index,
                                                                      const QEvent* event) const {
     if (!KeepMarks || !event)
