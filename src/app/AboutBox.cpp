@@ -88,7 +88,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     TechListBox = new QListWidget(this);
     TechListBox->setObjectName("TechListBox");
     TechListBox->setToolTip(QTr("Double-click on selected item for more information"));
-    TechListBox->setFixedSize(260, 110);
+    TechListBox->setFixedSize(FontScaled(fontMetrics(), 260), FontScaled(fontMetrics(), 110));
     connect(TechListBox, &QListWidget::itemDoubleClicked, this, &TAboutBox::TechListBoxDblClick);
     auto* ok = new QPushButton(QTr("OK"), this);
     ok->setObjectName("BtnOK");

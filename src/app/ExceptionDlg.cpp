@@ -42,7 +42,7 @@ TExceptionDlg::TExceptionDlg(QWidget* parent) : QDialog(parent) {
     ErrorInfoMemo->setReadOnly(true);
     ErrorInfoMemo->setFrameShape(QFrame::NoFrame);
     ErrorInfoMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    ErrorInfoMemo->setFixedSize(360, 4 * fontMetrics().lineSpacing() + 10);
+    ErrorInfoMemo->setFixedSize(FontScaled(fontMetrics(), 360), 4 * fontMetrics().lineSpacing() + 10);
     auto* ok = new QPushButton(QTr("OK"), this);
     ok->setObjectName("BtnOK");
     ok->setDefault(true);

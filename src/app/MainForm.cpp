@@ -1,5 +1,6 @@
 #include "app/MainForm.h"
 
+#include "app/FormText.h"
 #include "app/ListModel.h"
 #include "app/QtText.h"
 #include "app/SongsFindDialog.h"
@@ -112,7 +113,7 @@ void TMainForm::CreateSearchToolbar() {
     SearchToolbar->addWidget(FindLabel);
     SearchEditBox = new QLineEdit(SearchToolbar);
     SearchEditBox->setObjectName("SearchEditBox");
-    SearchEditBox->setFixedWidth(180);
+    SearchEditBox->setFixedWidth(FontScaled(SearchEditBox->fontMetrics(), 180));
     // The clear button shows only while there is text.
     SearchEditBox->setClearButtonEnabled(true);
     if (auto* clear = SearchEditBox->findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction")))
@@ -120,7 +121,9 @@ void TMainForm::CreateSearchToolbar() {
     SearchToolbar->addWidget(SearchEditBox);
     SearchComboBox = new QComboBox(SearchToolbar);
     SearchComboBox->setObjectName("SearchComboBox");
-    SearchComboBox->setFixedWidth(96);
+    // Wide enough for the longest field name of the language.
+    SearchComboBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    SearchComboBox->setMinimumWidth(FontScaled(SearchComboBox->fontMetrics(), 96));
     SearchToolbar->addWidget(SearchComboBox);
     SearchToolbar->addAction(Action("AFind"));
     if (auto* find = qobject_cast<QToolButton*>(SearchToolbar->widgetForAction(Action("AFind"))))

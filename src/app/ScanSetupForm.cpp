@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int RowHeight = 20;
@@ -110,7 +112,12 @@ QWidget* TScanSetupForm::CreateDirsGrid() {
     DirsGrid->setObjectName("DirsGrid");
     DirsGrid->setItemDelegate(new TFolderCellDelegate(DirsGrid));
     DirsGrid->horizontalHeader()->hide();
-    DirsGrid->setColumnWidth(0, FolderWidth);
+    // Sizes laid out for an 8-point font grow with the font.
+    const QFontMetrics metrics = DirsGrid->fontMetrics();
+    const int rowHeight = std::max(RowHeight, metrics.height() + 6);
+    const int numberWidth = std::max(NumberWidth, metrics.horizontalAdvance(QStringLiteral("20")) + 8);
+    const int folderWidth = FontScaled(metrics, FolderWidth);
+    DirsGrid->setColumnWidth(0, folderWidth);
     DirsGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     DirsGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     DirsGrid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -120,8 +127,8 @@ QWidget* TScanSetupForm::CreateDirsGrid() {
     QHeaderView* numbers = DirsGrid->verticalHeader();
     numbers->setMinimumSectionSize(0);
     numbers->setSectionResizeMode(QHeaderView::Fixed);
-    numbers->setDefaultSectionSize(RowHeight);
-    numbers->setFixedWidth(NumberWidth);
+    numbers->setDefaultSectionSize(rowHeight);
+    numbers->setFixedWidth(numberWidth);
     numbers->setDefaultAlignment(Qt::AlignCenter);
     numbers->setStyleSheet("QHeaderView::section { background-color: rgb(238, 238, 238); border: none; "
                            "border-right: 1px solid #c0c0c0; border-bottom: 1px solid #c0c0c0; }");
@@ -135,9 +142,9 @@ QWidget* TScanSetupForm::CreateDirsGrid() {
         DirButtons[row] = button;
     }
     const int frame = 2 * DirsGrid->frameWidth();
-    DirsGrid->setFixedSize(NumberWidth + FolderWidth + DirsGrid->verticalScrollBar()->sizeHint().width() +
+    DirsGrid->setFixedSize(numberWidth + folderWidth + DirsGrid->verticalScrollBar()->sizeHint().width() +
                                frame,
-                           VisibleRows * RowHeight + frame);
+                           VisibleRows * rowHeight + frame);
     connect(DirsGrid->verticalScrollBar(), &QScrollBar::valueChanged, this, &TScanSetupForm::PlaceDirButtons);
     DirsGrid->viewport()->installEventFilter(this);
     DirsGrid->installEventFilter(this);

@@ -98,6 +98,8 @@ private:
     QString FieldOf(int logicalIndex) const;
     void ApplyLayout();
     void ApplyColumn(int logicalIndex, bool catalogueRows);
+    // The width of a column the user has not sized.
+    int FontWidth(int logicalIndex) const;
     void ApplyColors();
     void SectionResized(int logicalIndex, int newSize);
     void SectionMoved();

@@ -112,6 +112,26 @@ TEST(ScanDoneWnd, TextInTheLanguageAndItsPluralForms) {
     UseLanguage("en");
 }
 
+// The notice's text fits whatever the language and the font: the label grows downwards with it.
+TEST(ScanDoneWnd, TheTextFitsInEveryLanguageAndFont) {
+    SetLocaleFolder(QV_BUILD_DIR "/locale");
+    TScanDoneWnd notice;
+    QFont large = notice.font();
+    large.setPointSize(15);
+    notice.setFont(large);
+    auto* label = Child<QLabel>(notice, "LMessage");
+    for (const char* language : {"en", "de", "ru"}) {
+        SCOPED_TRACE(language);
+        UseLanguage(language);
+        notice.ShowResult(1234, 567, 754000);
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        EXPECT_TRUE(notice.rect().contains(label->geometry())) << label->geometry().bottom();
+        EXPECT_EQ(notice.minimumSize(), notice.maximumSize()) << "fixed size";
+    }
+    UseLanguage("en");
+    notice.close();
+}
+
 // With errors the text is a link: hand cursor, red and underlined under the mouse, a click closes
 // the notice, which stays on top, and asks for the error list. Without errors it does not react.
 TEST(ScanDoneWnd, TheTextIsALinkToTheErrorListOnlyWithErrors) {
