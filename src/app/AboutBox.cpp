@@ -1,6 +1,7 @@
 #include "app/AboutBox.h"
 
 #include "app/FormText.h"
+#include "settings/HomePage.h"
 #include "settings/Translate.h"
 
 #include <QDesktopServices>
@@ -20,9 +21,6 @@
 
 #ifndef QV_MINIZIP_VERSION
 #define QV_MINIZIP_VERSION ""
-#endif
-#ifndef QV_HOMEPAGE
-#define QV_HOMEPAGE ""
 #endif
 
 namespace {
@@ -90,7 +88,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     TechListBox = new QListWidget(this);
     TechListBox->setObjectName("TechListBox");
     TechListBox->setToolTip(QTr("Double-click on selected item for more information"));
-    TechListBox->setFixedSize(260, 110);
+    TechListBox->setFixedSize(FontScaled(fontMetrics(), 260), FontScaled(fontMetrics(), 110));
     connect(TechListBox, &QListWidget::itemDoubleClicked, this, &TAboutBox::TechListBoxDblClick);
     auto* ok = new QPushButton(QTr("OK"), this);
     ok->setObjectName("BtnOK");
@@ -100,7 +98,9 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     auto* texts = new QVBoxLayout;
     texts->addWidget(name);
     texts->addWidget(new QLabel(QTr("Copyright © the Quiravel developers"), this));
-    texts->addWidget(LinkLabel(QV_HOMEPAGE, this));
+    QLabel* link = LinkLabel(HomePageUrl, this);
+    link->setObjectName("LHomePage");
+    texts->addWidget(link);
     texts->addSpacing(8);
     texts->addWidget(new QLabel(QTr("Third-party technologies:"), this));
     texts->addWidget(TechListBox);

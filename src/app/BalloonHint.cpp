@@ -1,6 +1,7 @@
 #include "app/BalloonHint.h"
 
 #include <QApplication>
+#include <QBitmap>
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -13,6 +14,14 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <optional>
+
+#if defined(QV_HAVE_XCB) && QT_CONFIG(xcb)
+#include <QtGui/qguiapplication_platform.h>
+#include <cstdlib>
+#include <memory>
+#include <xcb/xcb.h>
+#endif
 
 namespace {
 
@@ -23,6 +32,44 @@ constexpr int Radius = 6;
 constexpr int StemInset = 28;
 
 QPointer<TBalloonHint> ShownBalloon;
+std::optional<bool> CompositingSet;
+
+#if defined(QV_HAVE_XCB) && QT_CONFIG(xcb)
+template <class T> using TXcbReply = std::unique_ptr<T, decltype(&std::free)>;
+
+// A compositing manager owns the selection _NET_WM_CM_S0 for the first screen.
+bool CompositorOwnsSelection(xcb_connection_t* connection) {
+    static constexpr char name[] = "_NET_WM_CM_S0";
+    const TXcbReply<xcb_intern_atom_reply_t> atom(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr),
+        &std::free);
+    if (!atom || atom->atom == XCB_NONE)
+        return false;
+    const TXcbReply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr),
+        &std::free);
+    return owner && owner->owner != XCB_NONE;
+}
+#endif
+
+// Translucent windows show their see-through corners only where a compositor draws them; elsewhere
+// they come out black. Platforms that always composite say so by name; on X11 the compositing
+// manager's selection tells; anything else is taken as not compositing.
+bool CompositingRunning() {
+    if (CompositingSet)
+        return *CompositingSet;
+    const QString platform = QGuiApplication::platformName();
+    if (platform.startsWith(QLatin1String("wayland")) || platform == QLatin1String("windows") ||
+        platform == QLatin1String("cocoa"))
+        return true;
+#if defined(QV_HAVE_XCB) && QT_CONFIG(xcb)
+    // Other platforms may offer the interface too, without a connection.
+    if (const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        x11 && platform == QLatin1String("xcb") && x11->connection())
+        return CompositorOwnsSelection(x11->connection());
+#endif
+    return false;
+}
 
 QIcon IconOf(TBalloonIcon icon, const QStyle* style) {
     switch (icon) {
@@ -45,7 +92,8 @@ TBalloonHint::TBalloonHint(QWidget* anchor, const QString& title, const QString&
       TitleLabel(new QLabel(title, this)), TextLabel(new QLabel(text, this)) {
     setObjectName("BalloonHint");
     setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_TranslucentBackground);
+    if (CompositingRunning())
+        setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     QPalette colours = QToolTip::palette();
     colours.setColor(QPalette::WindowText, colours.color(QPalette::ToolTipText));
@@ -121,13 +169,22 @@ void TBalloonHint::Place() {
     StemX = std::clamp(tip.x() - left, Radius + StemWidth, width() - Radius - 2);
     layout()->setContentsMargins(10, 8 + (StemUp ? StemHeight : 0), 6, 10 + (StemUp ? 0 : StemHeight));
     move(left, StemUp ? tip.y() : tip.y() - height());
+    UpdateMask();
 }
 
 QRect TBalloonHint::BodyRect() const {
     return StemUp ? rect().adjusted(0, StemHeight, -1, -1) : rect().adjusted(0, 0, -1, -1 - StemHeight);
 }
 
-void TBalloonHint::paintEvent(QPaintEvent*) {
+void TBalloonHint::SetCompositing(std::optional<bool> running) {
+    CompositingSet = running;
+}
+
+bool TBalloonHint::Translucent() const {
+    return testAttribute(Qt::WA_TranslucentBackground);
+}
+
+QPainterPath TBalloonHint::Shape() const {
     const QRect body = BodyRect();
     QPainterPath path;
     path.addRoundedRect(body, Radius, Radius);
@@ -137,12 +194,29 @@ void TBalloonHint::paintEvent(QPaintEvent*) {
          << QPoint(StemX, edge);
     QPainterPath stemPath;
     stemPath.addPolygon(stem);
-    path = path.united(stemPath);
+    return path.united(stemPath);
+}
+
+// Without translucency the window is cut to the balloon's outline, outline included.
+void TBalloonHint::UpdateMask() {
+    if (Translucent())
+        return;
+    QBitmap shape(size());
+    shape.clear();
+    QPainter painter(&shape);
+    painter.setPen(Qt::color1);
+    painter.setBrush(Qt::color1);
+    painter.drawPath(Shape());
+    painter.end();
+    setMask(shape);
+}
+
+void TBalloonHint::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::Antialiasing, Translucent());
     painter.setPen(palette().color(QPalette::ToolTipText));
     painter.setBrush(palette().color(QPalette::ToolTipBase));
-    painter.drawPath(path);
+    painter.drawPath(Shape());
 }
 
 void TBalloonHint::mouseReleaseEvent(QMouseEvent* event) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QPainterPath>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+
+#include <optional>
 
 class QLabel;
 
@@ -20,6 +23,11 @@ public:
     // The balloon on screen, or null.
     static TBalloonHint* Current();
     static void CloseCurrent();
+    // Whether a compositor draws translucent windows, for balloons shown from now on; when not set
+    // the platform is asked.
+    static void SetCompositing(std::optional<bool> running);
+    // Drawn with see-through corners; otherwise the window is cut to the balloon's outline.
+    bool Translucent() const;
 
     QString Title() const;
     QString Text() const;
@@ -36,6 +44,8 @@ private:
     TBalloonHint(QWidget* anchor, const QString& title, const QString& text, TBalloonIcon icon);
     void Place();
     QRect BodyRect() const;
+    QPainterPath Shape() const;
+    void UpdateMask();
 
     QPointer<QWidget> AnchorWidget;
     TBalloonIcon IconKind;

@@ -1,6 +1,7 @@
 #include "app/ExceptionDlg.h"
 
 #include "app/FormText.h"
+#include "settings/HomePage.h"
 #include "settings/Translate.h"
 
 #include <QApplication>
@@ -13,10 +14,6 @@
 #include <QVBoxLayout>
 
 #include <atomic>
-
-#ifndef QV_SUPPORT_URL
-#define QV_SUPPORT_URL ""
-#endif
 
 namespace {
 
@@ -45,7 +42,7 @@ TExceptionDlg::TExceptionDlg(QWidget* parent) : QDialog(parent) {
     ErrorInfoMemo->setReadOnly(true);
     ErrorInfoMemo->setFrameShape(QFrame::NoFrame);
     ErrorInfoMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    ErrorInfoMemo->setFixedSize(360, 4 * fontMetrics().lineSpacing() + 10);
+    ErrorInfoMemo->setFixedSize(FontScaled(fontMetrics(), 360), 4 * fontMetrics().lineSpacing() + 10);
     auto* ok = new QPushButton(QTr("OK"), this);
     ok->setObjectName("BtnOK");
     ok->setDefault(true);
@@ -55,9 +52,11 @@ TExceptionDlg::TExceptionDlg(QWidget* parent) : QDialog(parent) {
     texts->addWidget(new QLabel(QTr("An unexpected error occured:"), this));
     texts->addWidget(ErrorInfoMemo);
     auto* reportTo = new QLabel(QTr("Please report to:"), this);
-    reportTo->setVisible(!QString(QV_SUPPORT_URL).isEmpty());
+    reportTo->setObjectName("LReportTo");
     texts->addWidget(reportTo);
-    texts->addWidget(LinkLabel(QV_SUPPORT_URL, this));
+    QLabel* link = LinkLabel(QString(HomePageUrl) + SupportPage, this);
+    link->setObjectName("LSupportLink");
+    texts->addWidget(link);
     auto* top = new QHBoxLayout;
     top->addWidget(picture, 0, Qt::AlignTop);
     top->addLayout(texts);

@@ -1,6 +1,9 @@
 #include "app/FormText.h"
 
+#include <QFontMetrics>
 #include <QLabel>
+
+#include <algorithm>
 
 QString FillFormat(const std::string& format, std::initializer_list<QString> values) {
     const QString text = QStr(format);
@@ -38,4 +41,9 @@ QLabel* LinkLabel(const QString& address, QWidget* parent) {
     label->setOpenExternalLinks(true);
     label->setVisible(!address.isEmpty());
     return label;
+}
+
+int FontScaled(const QFontMetrics& metrics, int pixels) {
+    constexpr int ReferenceCharWidth = 5;
+    return std::max(pixels, pixels * metrics.averageCharWidth() / ReferenceCharWidth);
 }

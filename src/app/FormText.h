@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class QFontMetrics;
 class QLabel;
 class QWidget;
 
@@ -21,3 +22,7 @@ QString TrimBlanks(const QString& text);
 
 // A label showing address as a link that opens in the browser; hidden when address is empty.
 QLabel* LinkLabel(const QString& address, QWidget* parent);
+
+// A size in pixels laid out for an 8-point font (average character 5 pixels wide), for the font of
+// metrics; never smaller than given, so that texts that fitted still fit.
+int FontScaled(const QFontMetrics& metrics, int pixels);

@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -59,9 +60,17 @@ TInfoForm::TInfoForm(QWidget* parent) : QDialog(parent) {
     StatGrid->setObjectName("StatGrid");
     StatGrid->setHorizontalHeaderLabels(
         {QTr("Tablatures"), QTr("Count"), QTr("Total Size (KB)"), QTr("Avg. Size (KB)")});
+    // Widths for an 8-point font, grown with the font and never narrower than the heading.
     const int widths[] = {100, 70, 90, 90};
-    for (int column = 0; column < 4; ++column)
-        StatGrid->setColumnWidth(column, widths[column]);
+    int total = 0;
+    for (int column = 0; column < 4; ++column) {
+        const QString heading = StatGrid->horizontalHeaderItem(column)->text();
+        const int width =
+            std::max(FontScaled(fontMetrics(), widths[column]),
+                     StatGrid->horizontalHeader()->fontMetrics().horizontalAdvance(heading) + 16);
+        StatGrid->setColumnWidth(column, width);
+        total += width;
+    }
     StatGrid->verticalHeader()->hide();
     StatGrid->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     StatGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -69,7 +78,7 @@ TInfoForm::TInfoForm(QWidget* parent) : QDialog(parent) {
     StatGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StatGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     StatGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    StatGrid->setFixedWidth(100 + 70 + 90 + 90 + 2 * StatGrid->frameWidth());
+    StatGrid->setFixedWidth(total + 2 * StatGrid->frameWidth());
 
     auto* ok = new QPushButton(QTr("OK"), this);
     ok->setObjectName("BtnOK");

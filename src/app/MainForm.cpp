@@ -1,7 +1,9 @@
 #include "app/MainForm.h"
 
+#include "app/FormText.h"
 #include "app/ListModel.h"
 #include "app/QtText.h"
+#include "app/SongsFindDialog.h"
 #include "browse/SongsGrid.h"
 
 #include <QAction>
@@ -89,6 +91,18 @@ void TMainForm::CreateToolbars() {
     StatusLabel->setObjectName("StatusText");
     statusBar()->setObjectName("StatusBar");
     statusBar()->addWidget(StatusLabel, 1);
+    OfferViewMenu(statusBar());
+}
+
+// The window offers the view menu on its own bars and docks only; the bars it does not own offer it
+// here, so that with everything else hidden there is still a way back.
+void TMainForm::OfferViewMenu(QWidget* bar) {
+    bar->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(bar, &QWidget::customContextMenuRequested, this, [this, bar](const QPoint& at) {
+        QMenu* menu = createPopupMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(bar->mapToGlobal(at));
+    });
 }
 
 void TMainForm::CreateSearchToolbar() {
@@ -99,7 +113,7 @@ void TMainForm::CreateSearchToolbar() {
     SearchToolbar->addWidget(FindLabel);
     SearchEditBox = new QLineEdit(SearchToolbar);
     SearchEditBox->setObjectName("SearchEditBox");
-    SearchEditBox->setFixedWidth(180);
+    SearchEditBox->setFixedWidth(FontScaled(SearchEditBox->fontMetrics(), 180));
     // The clear button shows only while there is text.
     SearchEditBox->setClearButtonEnabled(true);
     if (auto* clear = SearchEditBox->findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction")))
@@ -107,7 +121,9 @@ void TMainForm::CreateSearchToolbar() {
     SearchToolbar->addWidget(SearchEditBox);
     SearchComboBox = new QComboBox(SearchToolbar);
     SearchComboBox->setObjectName("SearchComboBox");
-    SearchComboBox->setFixedWidth(96);
+    // Wide enough for the longest field name of the language.
+    SearchComboBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    SearchComboBox->setMinimumWidth(FontScaled(SearchComboBox->fontMetrics(), 96));
     SearchToolbar->addWidget(SearchComboBox);
     SearchToolbar->addAction(Action("AFind"));
     if (auto* find = qobject_cast<QToolButton*>(SearchToolbar->widgetForAction(Action("AFind"))))
@@ -195,6 +211,7 @@ void TMainForm::CreateSongsArea() {
     GridToolbar->addWidget(gap);
     GridToolbar->addAction(Action("AGridShort"));
     GridToolbar->addAction(Action("AGridFull"));
+    OfferViewMenu(GridToolbar);
     layout->addWidget(GridToolbar);
 
     SongsGrid = new TSongsGridView(area);
@@ -202,6 +219,7 @@ void TMainForm::CreateSongsArea() {
     SongsGrid->setModel(SongsModel);
     SetUpList(SongsGrid, "SongsGrid");
     SongsGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    TSongsFindDialog::Attach(SongsGrid);
     layout->addWidget(SongsGrid);
     setCentralWidget(area);
 }

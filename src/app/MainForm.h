@@ -22,6 +22,7 @@ class QComboBox;
 class QDialog;
 class QDockWidget;
 class QIcon;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -185,6 +186,7 @@ private:
     void TranslateForm();
     void FillSearchComboBox();
     QMenu* NewMenu(QWidget* parent, const char* name);
+    void OfferViewMenu(QWidget* bar);
 
     // Life.
     void FormCreate();
@@ -268,6 +270,8 @@ private:
 
     // Window behaviour.
     bool HandleTabKey();
+    // The key is the shortcut of one of the window's enabled commands, pressed in the window.
+    bool IsWindowShortcut(QObject* watched, const QKeyEvent& key) const;
     void ShowHint(const QString& statusTip);
 
     SettingsFiles Files;

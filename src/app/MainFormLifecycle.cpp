@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStatusBar>
@@ -31,6 +32,9 @@ namespace {
 // Version tag of the bars' and panels' saved state; a different one is not restored.
 constexpr int LayoutStateVersion = 1;
 constexpr const char* LayoutStateKey = "State";
+// The window's state leaves out the menu bar and the status bar.
+constexpr const char* MenuBarKey = "MenuBar";
+constexpr const char* StatusBarKey = "StatusBar";
 
 } // namespace
 
@@ -193,6 +197,10 @@ void TMainForm::RestoreLayout(const ToolbarLayout& layout, bool fromDefaults) {
     for (const auto& [key, value] : layout.LastLayout)
         if (key == LayoutStateKey)
             restoreState(QByteArray::fromBase64(QByteArray::fromStdString(value)), LayoutStateVersion);
+        else if (key == MenuBarKey)
+            menuBar()->setVisible(value != "0");
+        else if (key == StatusBarKey)
+            statusBar()->setVisible(value != "0");
     if (!fromDefaults)
         return;
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
@@ -207,7 +215,9 @@ ToolbarLayout TMainForm::SaveLayout() {
     // Items, skin and named layouts belong to the customisation and the skins; kept as read.
     ToolbarLayout layout = LoadedLayout;
     layout.Bounds = saveGeometry().toBase64().toStdString();
-    layout.LastLayout = {{LayoutStateKey, saveState(LayoutStateVersion).toBase64().toStdString()}};
+    layout.LastLayout = {{LayoutStateKey, saveState(LayoutStateVersion).toBase64().toStdString()},
+                         {MenuBarKey, menuBar()->isHidden() ? "0" : "1"},
+                         {StatusBarKey, statusBar()->isHidden() ? "0" : "1"}};
     return layout;
 }
 

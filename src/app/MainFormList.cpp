@@ -57,9 +57,9 @@ void TMainForm::ConnectSongsGrid() {
     connect(Action("ASQLQuery"), &QAction::triggered, this, &TMainForm::ASQLQueryExecute);
     connect(Action(TCommandId::ASQLModeOFF), &QAction::triggered, this,
             [this] { Carry(Session.SQLModeOff()); });
-    // Each view command shows its own view, also when pressed while that view is shown.
-    connect(Action("AGridShort"), &QAction::triggered, this, [this] { SetFullGridMode(false); });
-    connect(Action("AGridFull"), &QAction::triggered, this, [this] { SetFullGridMode(true); });
+    // Each view command flips the view, so the button of the view shown switches to the other.
+    for (const TCommandId id : {TCommandId::AGridShort, TCommandId::AGridFull})
+        connect(Action(id), &QAction::triggered, this, [this] { SetFullGridMode(!Settings.Main.FullGridMode); });
     connect(Action("ASelectionMode"), &QAction::toggled, this, [this](bool on) {
         Settings.Main.SelectionMode = on;
         SongsGrid->SetSelectionMode(on);

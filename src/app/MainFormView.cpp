@@ -25,6 +25,14 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
             return HandleTabKey();
         break;
     }
+    case QEvent::ShortcutOverride:
+        // An editor's own key binding (the line edit's Ctrl+U erases its text) gives way to the
+        // window's command on the same key.
+        if (IsWindowShortcut(watched, *static_cast<QKeyEvent*>(event))) {
+            event->ignore();
+            return true;
+        }
+        break;
     case QEvent::FocusIn:
     case QEvent::FocusOut:
         if (watched == SongsGrid)
@@ -41,6 +49,18 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool TMainForm::IsWindowShortcut(QObject* watched, const QKeyEvent& key) const {
+    const auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this)
+        return false;
+    const QKeySequence pressed(key.keyCombination());
+    for (const QAction* action : actions())
+        if (action->isEnabled() && !action->shortcut().isEmpty() &&
+            action->shortcut().matches(pressed) == QKeySequence::ExactMatch)
+            return true;
+    return false;
 }
 
 // Tab and Shift+Tab move round the search box, the search field and the three lists in one

@@ -9,6 +9,15 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+namespace {
+
+// For an 8-point font; the label grows with the font and, downwards, with the text.
+constexpr QSize MessageSize(313, 49);
+
+} // namespace
+
 QString ScanResultText(int added, int errors, int64_t msec) {
     const auto t = static_cast<uint32_t>(msec);
     const uint32_t minutes = t / 60000, seconds = t / 1000 - 60 * minutes;
@@ -30,10 +39,9 @@ TScanDoneWnd::TScanDoneWnd(QWidget* mainWindow)
                               Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName("ScanDoneWnd");
     setWindowTitle("Quiravel");
-    setFixedSize(346, 96);
     LMessage = new QLabel(this);
     LMessage->setObjectName("LMessage");
-    LMessage->setFixedSize(313, 49);
+    LMessage->setFixedWidth(FontScaled(LMessage->fontMetrics(), MessageSize.width()));
     LMessage->setAlignment(Qt::AlignCenter);
     LMessage->setWordWrap(true);
     LMessage->installEventFilter(this);
@@ -58,6 +66,15 @@ void TScanDoneWnd::SetResult(int added, int errors, int64_t msec) {
     else
         LMessage->unsetCursor();
     Highlight(false);
+    FitText();
+}
+
+// The window takes the height its text needs and cannot be resized.
+void TScanDoneWnd::FitText() {
+    LMessage->setFixedHeight(std::max(FontScaled(LMessage->fontMetrics(), MessageSize.height()),
+                                      LMessage->heightForWidth(LMessage->width())));
+    layout()->activate();
+    setFixedSize(sizeHint());
 }
 
 void TScanDoneWnd::ShowResult(int added, int errors, int64_t msec) {
@@ -127,8 +144,11 @@ bool TScanDoneWnd::eventFilter(QObject* watched, QEvent* event) {
         Highlight(false);
         break;
     case QEvent::MouseButtonRelease:
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && ShowErrorList)
+        // The notice stays on top: it would hide the list it opens.
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && ShowErrorList) {
+            close();
             ShowErrorList();
+        }
         break;
     default:
         break;

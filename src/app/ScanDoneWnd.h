@@ -38,6 +38,7 @@ private:
     void WaitTimerTimer();
     void FadeOutTimerTimer();
     void Highlight(bool on);
+    void FitText();
 
     QLabel* LMessage;
     QTimer* WaitTimer;

@@ -105,7 +105,7 @@ TScanForm::TScanForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName("ScanForm");
     setWindowTitle(QTr("Updating Database"));
-    setFixedSize(360, 130);
+    setFixedSize(FontScaled(fontMetrics(), 360), FontScaled(fontMetrics(), 130));
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
@@ -116,7 +116,7 @@ TScanForm::TScanForm(QWidget* parent)
     LComment = new QLabel(this);
     LComment->setObjectName("LComment");
     LComment->setWordWrap(true);
-    LComment->setFixedWidth(265);
+    LComment->setFixedWidth(FontScaled(fontMetrics(), 265));
     LComment->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);

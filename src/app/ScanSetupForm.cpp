@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,6 +23,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int RowHeight = 20;
@@ -28,6 +32,10 @@ constexpr int NumberWidth = 20;
 constexpr int FolderWidth = 320;
 constexpr int ButtonWidth = 20;
 constexpr int VisibleRows = 8;
+
+bool IsEnter(const QKeyEvent& key) {
+    return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+}
 
 // Folder cells edited in place: the editor leaves room for the row's folder button and hands
 // each keystroke to the cell, so OK always reads what is typed.
@@ -46,7 +54,30 @@ public:
                               const QModelIndex&) const override {
         editor->setGeometry(option.rect.adjusted(0, 0, -ButtonWidth, 0));
     }
+
+protected:
+    // Enter commits the cell and keeps its editor; passed on, it would press the default button.
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* line = qobject_cast<QLineEdit*>(object);
+        if (line && event->type() == QEvent::KeyPress && IsEnter(*static_cast<QKeyEvent*>(event))) {
+            emit commitData(line);
+            return true;
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
 };
+
+// Typing that opens the current cell's editor and goes into it.
+bool IsTyping(const QEvent& event) {
+    if (event.type() == QEvent::InputMethod)
+        return !static_cast<const QInputMethodEvent&>(event).commitString().isEmpty();
+    if (event.type() != QEvent::KeyPress)
+        return false;
+    const auto& key = static_cast<const QKeyEvent&>(event);
+    const QString text = key.text();
+    return !text.isEmpty() && text.front().isPrint() &&
+           !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
 
 } // namespace
 
@@ -81,7 +112,12 @@ QWidget* TScanSetupForm::CreateDirsGrid() {
     DirsGrid->setObjectName("DirsGrid");
     DirsGrid->setItemDelegate(new TFolderCellDelegate(DirsGrid));
     DirsGrid->horizontalHeader()->hide();
-    DirsGrid->setColumnWidth(0, FolderWidth);
+    // Sizes laid out for an 8-point font grow with the font.
+    const QFontMetrics metrics = DirsGrid->fontMetrics();
+    const int rowHeight = std::max(RowHeight, metrics.height() + 6);
+    const int numberWidth = std::max(NumberWidth, metrics.horizontalAdvance(QStringLiteral("20")) + 8);
+    const int folderWidth = FontScaled(metrics, FolderWidth);
+    DirsGrid->setColumnWidth(0, folderWidth);
     DirsGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     DirsGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     DirsGrid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -91,8 +127,8 @@ QWidget* TScanSetupForm::CreateDirsGrid() {
     QHeaderView* numbers = DirsGrid->verticalHeader();
     numbers->setMinimumSectionSize(0);
     numbers->setSectionResizeMode(QHeaderView::Fixed);
-    numbers->setDefaultSectionSize(RowHeight);
-    numbers->setFixedWidth(NumberWidth);
+    numbers->setDefaultSectionSize(rowHeight);
+    numbers->setFixedWidth(numberWidth);
     numbers->setDefaultAlignment(Qt::AlignCenter);
     numbers->setStyleSheet("QHeaderView::section { background-color: rgb(238, 238, 238); border: none; "
                            "border-right: 1px solid #c0c0c0; border-bottom: 1px solid #c0c0c0; }");
@@ -106,11 +142,12 @@ QWidget* TScanSetupForm::CreateDirsGrid() {
         DirButtons[row] = button;
     }
     const int frame = 2 * DirsGrid->frameWidth();
-    DirsGrid->setFixedSize(NumberWidth + FolderWidth + DirsGrid->verticalScrollBar()->sizeHint().width() +
+    DirsGrid->setFixedSize(numberWidth + folderWidth + DirsGrid->verticalScrollBar()->sizeHint().width() +
                                frame,
-                           VisibleRows * RowHeight + frame);
+                           VisibleRows * rowHeight + frame);
     connect(DirsGrid->verticalScrollBar(), &QScrollBar::valueChanged, this, &TScanSetupForm::PlaceDirButtons);
     DirsGrid->viewport()->installEventFilter(this);
+    DirsGrid->installEventFilter(this);
     return DirsGrid;
 }
 
@@ -160,7 +197,33 @@ void TScanSetupForm::PlaceDirButtons() {
 bool TScanSetupForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == DirsGrid->viewport() && event->type() == QEvent::Resize)
         PlaceDirButtons();
+    // Keys that come up from an open editor are its own business.
+    if (watched == DirsGrid && DirsGrid->hasFocus())
+        return GridKey(event);
     return QDialog::eventFilter(watched, event);
+}
+
+// The grid itself focused, without an open editor: typing (a key or an input method's text) opens the current
+// cell's editor, the first cell's when none is current, and goes into it; Enter opens it too
+// rather than pressing OK.
+bool TScanSetupForm::GridKey(QEvent* event) {
+    const bool enter = event->type() == QEvent::KeyPress && IsEnter(*static_cast<QKeyEvent*>(event));
+    if (!enter && !IsTyping(*event))
+        return false;
+    QModelIndex cell = DirsGrid->currentIndex();
+    if (!cell.isValid()) {
+        cell = DirsGrid->model()->index(0, 0);
+        DirsGrid->setCurrentIndex(cell);
+    }
+    if (!DirsGrid->indexWidget(cell))
+        DirsGrid->edit(cell);
+    QWidget* editor = DirsGrid->indexWidget(cell);
+    if (!editor)
+        return true;
+    editor->setFocus();
+    if (!enter)
+        QCoreApplication::sendEvent(editor, event);
+    return true;
 }
 
 void TScanSetupForm::DirButtonClick(int row) {

@@ -64,6 +64,7 @@ private:
     void BtnOKClick();
     uint8_t TabTypes() const;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool GridKey(QEvent* event);
 
     std::array<QToolButton*, DirRows> DirButtons{};
     QVBoxLayout* Fields;

@@ -1,6 +1,7 @@
 #include "app/SideListNavigation.h"
 
 #include "app/ListModel.h"
+#include "app/ReadableColors.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -79,9 +80,8 @@ void TSideListNavigation::ColorHeadings() {
             continue;
         }
         // The unfocused list shows its chosen heading in the workspace grey its rows use.
-        const QPalette::ColorRole background = s.Grid->hasFocus() ? QPalette::Highlight : QPalette::Mid;
-        s.Model->SetHeadingColors(palette.color(QPalette::Active, background),
-                                  palette.color(QPalette::Active, QPalette::HighlightedText));
+        const TMarkColors mark = CurrentMarkColors(palette, s.Grid->hasFocus());
+        s.Model->SetHeadingColors(mark.Background, mark.Text);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "browse/GridDelegates.h"
 
+#include "app/ReadableColors.h"
 #include "settings/Translate.h"
 
 #include <QAbstractItemView>
@@ -114,9 +115,8 @@ std::pair<QColor, QColor> TSideListDelegate::Colors(const QStyleOptionViewItem& 
     if (!current || (HeadingChosen && HeadingChosen()))
         return {Qt::white, Qt::black};
     // The unfocused list marks its row in a workspace grey rather than the inactive highlight.
-    const QColor background = HasFocus(option) ? option.palette.color(QPalette::Active, QPalette::Highlight)
-                                               : option.palette.color(QPalette::Active, QPalette::Mid);
-    return {background, option.palette.color(QPalette::Active, QPalette::HighlightedText)};
+    const TMarkColors mark = CurrentMarkColors(option.palette, HasFocus(option));
+    return {mark.Background, mark.Text};
 }
 
 void TSideListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -14,16 +14,21 @@ namespace {
 struct TFieldInfo {
     const char* Field;
     const char* Heading;
-    int Width;
+    int Width; // for an 8-point font
     bool HeadingToolTip;
+    const char* Sample; // the widest usual value, where the values have a fixed form
 };
 
 constexpr TFieldInfo Fields[] = {
-    {"title", QT_TR_NOOP("Title"), 200, false},       {"artist", QT_TR_NOOP("Artist"), 150, false},
-    {"album", QT_TR_NOOP("Album"), 130, false},       {"year", QT_TR_NOOP("Year"), 30, false},
-    {"music", QT_TR_NOOP("Music"), 100, false},       {"words", QT_TR_NOOP("Words"), 100, false},
-    {"filename", QT_TR_NOOP("File Name"), 400, true}, {"filesize", QT_TR_NOOP("Size"), 45, true},
-    {"filedate", QT_TR_NOOP("Date"), 95, true},
+    {"title", QT_TR_NOOP("Title"), 200, false, ""},
+    {"artist", QT_TR_NOOP("Artist"), 150, false, ""},
+    {"album", QT_TR_NOOP("Album"), 130, false, ""},
+    {"year", QT_TR_NOOP("Year"), 30, false, "0000"},
+    {"music", QT_TR_NOOP("Music"), 100, false, ""},
+    {"words", QT_TR_NOOP("Words"), 100, false, ""},
+    {"filename", QT_TR_NOOP("File Name"), 400, true, ""},
+    {"filesize", QT_TR_NOOP("Size"), 45, true, "00000000"},
+    {"filedate", QT_TR_NOOP("Date"), 95, true, "0000-00-00 00:00"},
 };
 
 constexpr const char* ColumnPrefix = "Column:";
@@ -130,7 +135,7 @@ bool IsLayoutLine(const std::string& line) {
 TGridLayout DefaultGridLayout() {
     TGridLayout layout;
     for (const TFieldInfo& f : Fields)
-        layout.Columns.push_back({f.Field, f.Width, true, TSortMarker::None, 0});
+        layout.Columns.push_back({f.Field, 0, true, TSortMarker::None, 0});
     layout.Columns.front().Marker = TSortMarker::Ascending;
     layout.Columns.front().SortIndex = 1;
     return layout;
@@ -139,6 +144,11 @@ TGridLayout DefaultGridLayout() {
 const char* FieldHeading(std::string_view field) {
     const TFieldInfo* f = FindField(field);
     return f ? f->Heading : nullptr;
+}
+
+TShippedWidth ShippedWidth(std::string_view field) {
+    const TFieldInfo* f = FindField(field);
+    return f ? TShippedWidth{f->Width, f->Sample} : TShippedWidth{};
 }
 
 bool HeadingHasToolTip(std::string_view field) {

@@ -17,7 +17,7 @@ enum class TSortMarker { None, Ascending, Descending };
 
 struct TGridColumn {
     std::string Field;
-    int Width = 100;
+    int Width = 0; // pixels as the user left them; 0 until then: a width that suits the font
     bool Visible = true;
     TSortMarker Marker = TSortMarker::None;
     int SortIndex = 0; // 1 for the first sort column; 0 when unsorted
@@ -38,10 +38,17 @@ struct TGridLayout {
 // Visibility of the columns at positions 1 to 8, restored by the full view.
 using TSavedVisibility = std::array<bool, 8>;
 
-// The nine fields in shipped order, their widths, sorted by title ascending.
+// The nine fields in shipped order, widths following the font, sorted by title ascending.
 TGridLayout DefaultGridLayout();
 // The English heading of one of the nine fields (matched case-blind); null for any other name.
 const char* FieldHeading(std::string_view field);
+// A field's shipped width, in pixels for an 8-point font, and the widest usual value of a field
+// whose values have a fixed form (else empty).
+struct TShippedWidth {
+    int Pixels = 100;
+    const char* Sample = "";
+};
+TShippedWidth ShippedWidth(std::string_view field);
 // Whether the field's heading shows its text as a tooltip.
 bool HeadingHasToolTip(std::string_view field);
 // Position of the field (case-blind), or -1.

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -53,6 +54,20 @@ std::optional<int> IntValue(const std::map<std::string, std::string>& values, co
     bool ok = false;
     const int n = QString::fromStdString(it->second).toInt(&ok);
     return ok ? std::optional<int>(n) : std::nullopt;
+}
+
+QFont ShownFont(const QFont& font) {
+    const QFontInfo drawn(font);
+    QFont shown = font;
+    shown.setFamilies({drawn.family()});
+    shown.setStyleName(drawn.styleName());
+    return shown;
+}
+
+bool DrawnAlike(const QFont& a, const QFont& b) {
+    const QFontInfo x(a), y(b);
+    return x.family() == y.family() && x.pixelSize() == y.pixelSize() && x.weight() == y.weight() &&
+           x.italic() == y.italic();
 }
 
 bool OnSomeScreen(const QRect& rect) {
@@ -142,17 +157,21 @@ void TSQLForm::SetEditorFont(const QFont& font) {
     SQLMemo->setTabStopDistance(QFontMetricsF(font).horizontalAdvance(u' ') * 2);
 }
 
+// The font dialog offers installed families only: a family that is missing would open it on the
+// default proportional font. Offer the family the editor is drawn with instead.
 void TSQLForm::ChangeFont() {
+    const QFont offered = ShownFont(SQLMemo->font());
     std::optional<QFont> chosen;
     if (ChooseFont) {
-        chosen = ChooseFont(SQLMemo->font(), this);
+        chosen = ChooseFont(offered, this);
     } else {
         bool ok = false;
-        const QFont font = QFontDialog::getFont(&ok, SQLMemo->font(), this);
+        const QFont font = QFontDialog::getFont(&ok, offered, this);
         if (ok)
             chosen = font;
     }
-    if (chosen)
+    // OK without a choice keeps the editor's font as it was set, not its stand-in.
+    if (chosen && !DrawnAlike(*chosen, offered))
         SetEditorFont(*chosen);
 }
 

@@ -1,5 +1,6 @@
 #include "browse/SongsGrid.h"
 
+#include "app/FormText.h"
 #include "browse/GridDelegates.h"
 #include "settings/Translate.h"
 
@@ -224,7 +225,19 @@ void TSongsGridView::ApplyColumn(int logicalIndex, bool catalogueRows) {
     const TGridColumn& column = Layout.Columns[static_cast<size_t>(at)];
     setColumnHidden(logicalIndex, !column.Visible);
     if (FullView)
-        Header->resizeSection(logicalIndex, column.Width);
+        Header->resizeSection(logicalIndex, column.Width > 0 ? column.Width : FontWidth(logicalIndex));
+}
+
+// The shipped width scaled from the 8-point font to the list's, and never narrower than the
+// heading with its sort marker or a value of the field's fixed form.
+int TSongsGridView::FontWidth(int logicalIndex) const {
+    const TShippedWidth shipped = ShippedWidth(FieldOf(logicalIndex).toStdString());
+    const QFontMetrics cells = fontMetrics(), heading = Header->fontMetrics();
+    const int scaled = FontScaled(cells, shipped.Pixels);
+    const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 4;
+    const int value = cells.horizontalAdvance(QLatin1String(shipped.Sample)) + margins;
+    const int title = heading.horizontalAdvance(Header->HeadingText(logicalIndex)) + 3 * Padding + ArrowWidth;
+    return std::max({scaled, value, title});
 }
 
 // Puts the model's columns into the layout's order, widths and visibility; columns the layout does
@@ -300,6 +313,16 @@ void TSongsGridView::wheelEvent(QWheelEvent* event) {
             selectionModel()->clearSelection();
     }
     QTableView::wheelEvent(event);
+}
+
+// Home and End go to the first and the last row, as in a list, staying in the column.
+QModelIndex TSongsGridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    if ((action != MoveHome && action != MoveEnd) || !model() || model()->rowCount() == 0)
+        return QTableView::moveCursor(action, modifiers);
+    const QModelIndex current = currentIndex();
+    const int column =
+        current.isValid() ? current.column() : QTableView::moveCursor(action, Qt::ControlModifier).column();
+    return model()->index(action == MoveHome ? 0 : model()->rowCount() - 1, column);
 }
 
 QItemSelectionModel::SelectionFlags TSongsGridView::selectionCommand(const QModelIndex& index,

@@ -91,6 +91,7 @@ signals:
 protected:
     void reset() override;
     void wheelEvent(QWheelEvent* event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event = nullptr) const override;
 
@@ -98,6 +99,8 @@ private:
     QString FieldOf(int logicalIndex) const;
     void ApplyLayout();
     void ApplyColumn(int logicalIndex, bool catalogueRows);
+    // The width of a column the user has not sized.
+    int FontWidth(int logicalIndex) const;
     void ApplyColors();
     void SectionResized(int logicalIndex, int newSize);
     void SectionMoved();

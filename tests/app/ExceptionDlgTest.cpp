@@ -1,6 +1,7 @@
 #include "app/ExceptionDlg.h"
 #include "GuiTestSupport.h"
 #include "app/AboutBox.h"
+#include "settings/HomePage.h"
 
 #include <QDesktopServices>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include <algorithm>
 #include <sqlite3.h>
 #include <stdexcept>
 
@@ -132,6 +134,39 @@ TEST(AboutBox, NamesTheProgramAndTheLibrariesInUse) {
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, first.center());
     QDesktopServices::unsetUrlHandler("https");
     EXPECT_EQ(catcher.Opened, QList<QUrl>{QUrl("https://www.sqlite.org/")});
+}
+
+QColor BackgroundOf(QWidget& window) {
+    return window.grab().toImage().pixelColor(2, 2);
+}
+
+// The report says where to report to and the About box links to the web site under the copyright
+// line, both from the one home page address; both windows are white.
+TEST(ExceptionReport, LinksToTheWebSiteOnWhite) {
+    TExceptionDlg report;
+    report.show();
+    auto* reportTo = report.findChild<QLabel*>("LReportTo");
+    auto* support = report.findChild<QLabel*>("LSupportLink");
+    ASSERT_TRUE(reportTo && support);
+    EXPECT_TRUE(reportTo->isVisible());
+    EXPECT_EQ(reportTo->text(), "Please report to:");
+    EXPECT_TRUE(support->isVisible());
+    EXPECT_TRUE(support->text().contains(QString("href=\"") + HomePageUrl)) << support->text().toStdString();
+    EXPECT_GT(support->geometry().top(), reportTo->geometry().top());
+    EXPECT_EQ(BackgroundOf(report), QColor(Qt::white));
+
+    TAboutBox box;
+    box.show();
+    auto* home = box.findChild<QLabel*>("LHomePage");
+    ASSERT_NE(home, nullptr);
+    EXPECT_TRUE(home->isVisible());
+    EXPECT_TRUE(home->text().contains(QString("href=\"") + HomePageUrl + "\"")) << home->text().toStdString();
+    const QList<QLabel*> labels = box.findChildren<QLabel*>();
+    const auto copyright = std::find_if(labels.begin(), labels.end(),
+                                        [](const QLabel* l) { return l->text().startsWith("Copyright"); });
+    ASSERT_NE(copyright, labels.end());
+    EXPECT_GT(home->geometry().top(), (*copyright)->geometry().top());
+    EXPECT_EQ(BackgroundOf(box), QColor(Qt::white));
 }
 
 } // namespace

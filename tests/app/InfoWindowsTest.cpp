@@ -4,8 +4,11 @@
 #include "app/InfoForm.h"
 #include "catalogue/CatalogueConnection.h"
 #include "catalogue/Statistics.h"
+#include "settings/Translate.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -78,6 +81,28 @@ TEST(InfoForm, AFamilyWithoutFilesShowsNoSizes) {
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[1].mid(1), (QStringList{"0", "", ""}));
     EXPECT_EQ(Child<QLineEdit>(form, "ELastUpdate")->text(), " ");
+}
+
+// The statistics' headings fit their columns in every language, also with a large font.
+TEST(InfoForm, HeadingsFitInEveryLanguageAndFont) {
+    SetLocaleFolder(QV_BUILD_DIR "/locale");
+    const QFont normal = QApplication::font();
+    QFont large = normal;
+    large.setPointSize(14);
+    QApplication::setFont(large);
+    for (const char* language : {"en", "de", "ru"}) {
+        SCOPED_TRACE(language);
+        UseLanguage(language);
+        TInfoForm form;
+        const auto* grid = Child<QTableWidget>(form, "StatGrid");
+        const QFontMetrics metrics = grid->horizontalHeader()->fontMetrics();
+        for (int column = 0; column < grid->columnCount(); ++column) {
+            const QString heading = grid->horizontalHeaderItem(column)->text();
+            EXPECT_GT(grid->columnWidth(column), metrics.horizontalAdvance(heading)) << heading.toStdString();
+        }
+    }
+    UseLanguage("en");
+    QApplication::setFont(normal);
 }
 
 // The error-list button shows only when the last update had errors, and opens their list.

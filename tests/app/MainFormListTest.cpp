@@ -236,16 +236,19 @@ TEST_F(MainFormListTest, ViewsSwitchAndTheLayoutComesBackAtTheNextStart) {
             EXPECT_FALSE(grid->isColumnHidden(ColumnIndex(*form, "title")));
             EXPECT_TRUE(grid->isColumnHidden(ColumnIndex(*form, "artist")));
             EXPECT_FALSE(form->Action("AColumnArtist")->isChecked());
-            // Pressing the button of the view shown keeps it.
-            form->Action("AGridShort")->trigger();
-            EXPECT_TRUE(form->Action("AGridShort")->isChecked());
-            EXPECT_TRUE(grid->isColumnHidden(ColumnIndex(*form, "artist")));
-            form->Action("AGridFull")->trigger();
+            // Each button flips the view: the button of the view shown switches to the other.
+            form->Action(round == 0 ? "AGridShort" : "AGridFull")->trigger();
             EXPECT_TRUE(form->Action("AGridFull")->isChecked());
             EXPECT_FALSE(form->Action("AGridShort")->isChecked());
             EXPECT_FALSE(grid->horizontalHeader()->isHidden());
             EXPECT_FALSE(grid->isColumnHidden(ColumnIndex(*form, "artist")));
             EXPECT_EQ(grid->columnWidth(ColumnIndex(*form, "artist")), 173);
+            form->Action("AGridFull")->trigger();
+            EXPECT_TRUE(form->Action("AGridShort")->isChecked());
+            EXPECT_FALSE(form->Action("AGridFull")->isChecked());
+            EXPECT_TRUE(grid->horizontalHeader()->isHidden());
+            form->Action("AGridShort")->trigger();
+            EXPECT_TRUE(form->Action("AGridFull")->isChecked());
         }
         // Closed in the short view: what is stored is the full view's layout.
         form->Action("AGridShort")->trigger();

@@ -358,9 +358,10 @@ TEST_P(MainFormSearchTest, OpenHandsTheFileOrItsFolderToTheSystem) {
     PressEnter(Songs());
     EXPECT_EQ(Opened, (TValues{"/m/cy/5.gp5"}));
     // The heading's clicks sort the list; in the short view, without headings, the top row is a row.
-    for (const char* view : {"AGridFull", "AGridShort"}) {
-        SCOPED_TRACE(view);
-        Run(view);
+    for (const bool fullView : {true, false}) {
+        SCOPED_TRACE(fullView);
+        if (!fullView)
+            Run("AGridShort");
         Opened.clear();
         DoubleClickTop(true);
         Settle();

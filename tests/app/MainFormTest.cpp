@@ -2,11 +2,15 @@
 #include "app/CannotOpenDlg.h"
 #include "app/ExceptionDlg.h"
 #include "app/NewDBForm.h"
+#include "app/UpdateForm.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDockWidget>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
@@ -317,6 +321,79 @@ TEST_F(MainFormTest, ViewChecksFollowTheirBarOrPanelHoweverItIsHidden) {
     form->Action("AViewStatusBar")->trigger();
     EXPECT_TRUE(form->statusBar()->isHidden());
     EXPECT_FALSE(form->Action("AViewStatusBar")->isChecked());
+}
+
+// With the menu bar, both toolbars and both panels hidden, the status bar and the list's toolbar
+// still offer the view menu; the menu bar and the status bar stay hidden at the next start.
+TEST_F(MainFormTest, HiddenBarsLeaveAWayBackAndStayHiddenAtTheNextStart) {
+    {
+        const auto form = Start(Lang);
+        for (const char* name :
+             {"AViewArtists", "AViewAlbums", "AViewSearchPanel", "AViewToolbar", "AViewMenuBar"})
+            form->Action(name)->trigger();
+        for (QWidget* bar :
+             {static_cast<QWidget*>(form->statusBar()), Child<QWidget>(*form, "GridToolbar")}) {
+            SCOPED_TRACE(bar->objectName().toStdString());
+            QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), bar->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(bar, &click);
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            for (const char* name : {"AViewMenuBar", "AViewToolbar", "AViewStatusBar", "AViewArtists"})
+                EXPECT_TRUE(menu->actions().contains(form->Action(name))) << name;
+            menu->close();
+        }
+        form->Action("AViewStatusBar")->trigger();
+        form->close();
+    }
+    {
+        const auto form = Start();
+        EXPECT_TRUE(form->menuBar()->isHidden());
+        EXPECT_TRUE(form->statusBar()->isHidden());
+        EXPECT_FALSE(form->Action("AViewMenuBar")->isChecked());
+        EXPECT_FALSE(form->Action("AViewStatusBar")->isChecked());
+        form->Action("AViewMenuBar")->trigger();
+        form->Action("AViewStatusBar")->trigger();
+        form->close();
+    }
+    const auto again = Start();
+    EXPECT_FALSE(again->menuBar()->isHidden());
+    EXPECT_FALSE(again->statusBar()->isHidden());
+}
+
+// A line edit as X11's key bindings make it: Ctrl+U is its own key, which erases the text.
+class TEraseOnCtrlU : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+            return false;
+        if (static_cast<QKeyEvent*>(event)->keyCombination() !=
+            QKeyCombination(Qt::ControlModifier, Qt::Key_U))
+            return false;
+        if (event->type() == QEvent::KeyPress)
+            static_cast<QLineEdit*>(watched)->clear();
+        event->accept();
+        return true;
+    }
+};
+
+// Ctrl+U in the search box, which has the focus at start, runs Update: the window's commands win
+// over an editor's own binding of the key.
+TEST_F(MainFormTest, WindowShortcutsWinOverTheEditorsOwn) {
+    const auto form = Start(Config(GoodCatalogue()));
+    QApplication::setActiveWindow(form.get());
+    auto* search = Child<QLineEdit>(*form, "SearchEditBox");
+    TEraseOnCtrlU x11Bindings;
+    search->installEventFilter(&x11Bindings);
+    search->setFocus();
+    search->setText("T1");
+    int updates = 0;
+    WhenModal<TUpdateForm>([&](TUpdateForm& update) {
+        ++updates;
+        update.reject();
+    });
+    QTest::keyClick(search, Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(search->text(), "T1");
 }
 
 TEST_F(MainFormTest, TabGoesRoundSearchBoxFieldAndTheThreeLists) {

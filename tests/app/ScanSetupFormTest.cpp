@@ -11,10 +11,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -210,6 +212,54 @@ TEST(ScanSetupForms, FormatBoxesFollowTheFamilyTable) {
         const std::optional<TScanRequest> request = form.Execute(db);
         ASSERT_TRUE(request);
         EXPECT_EQ(request->TabTypes, TabFamilies[i].Flag) << boxes[i]->objectName().toStdString();
+    }
+}
+
+// Typing into a folder cell goes into it also when no editor is open (after Escape, through an
+// input method, with no current cell); Enter commits the cell and does not press OK. Both windows.
+TEST(ScanSetupForms, TypingGoesIntoTheCellAndEnterCommitsIt) {
+    TUpdateForm update;
+    TNewDBForm newDatabase;
+    for (QDialog* form : std::initializer_list<QDialog*>{&update, &newDatabase}) {
+        SCOPED_TRACE(form->metaObject()->className());
+        form->show();
+        QApplication::setActiveWindow(form);
+        auto* grid = Child<QTableWidget>(*form, "DirsGrid");
+        QSignalSpy ok(Child<QPushButton>(*form, "BtnOK"), &QPushButton::clicked);
+        const auto type = [](const QString& text) {
+            for (QChar c : text)
+                QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        };
+        const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+        grid->setFocus();
+        grid->setCurrentCell(2, 0);
+        press(Qt::Key_Escape);
+        ASSERT_EQ(QApplication::focusWidget(), grid);
+        type("/a");
+        press(Qt::Key_Return);
+        EXPECT_EQ(grid->item(2, 0)->text(), "/a");
+        press(Qt::Key_Enter);
+        EXPECT_EQ(ok.count(), 0);
+        EXPECT_TRUE(form->isVisible());
+
+        press(Qt::Key_Escape);
+        ASSERT_EQ(QApplication::focusWidget(), grid);
+        QInputMethodEvent composed;
+        composed.setCommitString("b");
+        QApplication::sendEvent(grid, &composed);
+        press(Qt::Key_Return);
+        // The editor opens with its text selected: what is typed replaces it.
+        EXPECT_EQ(grid->item(2, 0)->text(), "b");
+
+        press(Qt::Key_Escape);
+        grid->setCurrentIndex(QModelIndex());
+        grid->setFocus();
+        type("c");
+        press(Qt::Key_Return);
+        EXPECT_EQ(grid->item(0, 0)->text(), "c");
+        EXPECT_EQ(ok.count(), 0);
+        EXPECT_TRUE(form->isVisible());
+        form->reject();
     }
 }
 

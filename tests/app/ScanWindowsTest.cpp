@@ -112,12 +112,35 @@ TEST(ScanDoneWnd, TextInTheLanguageAndItsPluralForms) {
     UseLanguage("en");
 }
 
-// With errors the text is a link: hand cursor, red and underlined under the mouse, a click asks
-// for the error list. Without errors it does not react.
+// The notice's text fits whatever the language and the font: the label grows downwards with it.
+TEST(ScanDoneWnd, TheTextFitsInEveryLanguageAndFont) {
+    SetLocaleFolder(QV_BUILD_DIR "/locale");
+    TScanDoneWnd notice;
+    QFont large = notice.font();
+    large.setPointSize(15);
+    notice.setFont(large);
+    auto* label = Child<QLabel>(notice, "LMessage");
+    for (const char* language : {"en", "de", "ru"}) {
+        SCOPED_TRACE(language);
+        UseLanguage(language);
+        notice.ShowResult(1234, 567, 754000);
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        EXPECT_TRUE(notice.rect().contains(label->geometry())) << label->geometry().bottom();
+        EXPECT_EQ(notice.minimumSize(), notice.maximumSize()) << "fixed size";
+    }
+    UseLanguage("en");
+    notice.close();
+}
+
+// With errors the text is a link: hand cursor, red and underlined under the mouse, a click closes
+// the notice, which stays on top, and asks for the error list. Without errors it does not react.
 TEST(ScanDoneWnd, TheTextIsALinkToTheErrorListOnlyWithErrors) {
     TScanDoneWnd notice;
     int asked = 0;
-    notice.SetErrorListHandler([&] { ++asked; });
+    notice.SetErrorListHandler([&] {
+        ++asked;
+        EXPECT_FALSE(notice.isVisible());
+    });
     auto* label = Child<QLabel>(notice, "LMessage");
     const QColor normal = label->palette().color(QPalette::WindowText);
     for (const int errors : {1, 0}) {
@@ -131,6 +154,7 @@ TEST(ScanDoneWnd, TheTextIsALinkToTheErrorListOnlyWithErrors) {
         EXPECT_EQ(label->palette().color(QPalette::WindowText), errors ? QColor(Qt::red) : normal);
         QTest::mouseClick(label, Qt::LeftButton);
         EXPECT_EQ(asked, errors ? 1 : 0);
+        EXPECT_EQ(notice.isVisible(), errors == 0);
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(label, &leave);
         EXPECT_FALSE(label->font().underline());

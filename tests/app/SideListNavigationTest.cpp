@@ -1,4 +1,5 @@
 #include "MainFormTestSupport.h"
+#include "app/ReadableColors.h"
 #include "browse/GridDelegates.h"
 #include "browse/SQLForm.h"
 
@@ -358,6 +359,12 @@ TEST_P(SideListNavigationTest, TheChosenHeadingIsHighlightedInsteadOfTheRowAndGr
     Grid(*form, Albums)->setFocus();
     EXPECT_EQ(Look(artists).Heading, workspace);
     EXPECT_EQ(Look(Grid(*form, Albums)).Heading, highlight);
+    // The grey heading's text is readable on it.
+    EXPECT_GE(
+        ContrastRatio(
+            workspace,
+            artists->model()->headerData(0, Qt::Horizontal, Qt::ForegroundRole).value<QBrush>().color()),
+        ReadableContrast);
 }
 
 } // namespace

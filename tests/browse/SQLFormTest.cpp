@@ -1,5 +1,6 @@
 #include "browse/SQLForm.h"
 
+#include "../app/GuiTestSupport.h"
 #include "../catalogue/OldCatalogues.h"
 #include "app/BalloonHint.h"
 #include "browse/ResultSet.h"
@@ -8,6 +9,8 @@
 #include "settings/LayoutStore.h"
 #include "settings/Translate.h"
 
+#include <QFontDialog>
+#include <QFontInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -100,6 +103,23 @@ TEST_F(SQLFormTest, PlaceSizeAndFontComeBackFromSQLEditor) {
     const QFont before = cancelled.Editor()->font();
     cancelled.ChangeFont();
     EXPECT_EQ(cancelled.Editor()->font(), before);
+}
+
+// The font dialog opens on the font the editor is drawn with (an installed stand-in when the
+// editor's family is missing); OK without a choice leaves the editor's font as it was.
+TEST_F(SQLFormTest, FontDialogOpensOnTheEditorsFont) {
+    TSQLForm form(&Store);
+    form.show();
+    const QFont before = form.Editor()->font();
+    QString offered;
+    WhenModal<QFontDialog>([&](QFontDialog& dialog) {
+        offered = dialog.currentFont().family();
+        dialog.accept();
+    });
+    form.ChangeFont();
+    EXPECT_EQ(offered, QFontInfo(before).family());
+    EXPECT_EQ(form.Editor()->font(), before) << form.Editor()->font().toString().toStdString();
+    form.reject();
 }
 
 TEST_F(SQLFormTest, OkNeedsAStatement) {

@@ -2,6 +2,7 @@
 
 #include "../catalogue/CatalogueFixtures.h"
 #include "../support/MemoryQuery.h"
+#include "app/ReadableColors.h"
 #include "browse/GridDelegates.h"
 #include "browse/ResultSetModel.h"
 #include "catalogue/Sqlite.h"
@@ -161,6 +162,36 @@ TEST_F(SongsGridTest, LayoutSurvivesRefillsAndResultsOfOtherShapes) {
     EXPECT_EQ(header->sectionSize(LogicalOf("album")), 77);
 }
 
+// Columns the user has not sized follow the list's font: with a large font the heading and a value
+// of the fixed-form fields fit. A width the user gave stays as given, whatever the font.
+TEST_F(SongsGridTest, UnsizedColumnsFollowTheFont) {
+    QFont large = Grid.font();
+    large.setPointSize(16);
+    Grid.setFont(large);
+    Grid.SetGridLayout(DefaultGridLayout());
+    Grid.show();
+    const QFontMetrics metrics(large);
+    const std::pair<const char*, const char*> values[] = {
+        {"year", "2024"}, {"filesize", "12345678"}, {"filedate", "2024-12-31 23:59"}, {"title", ""}};
+    for (const auto& [field, value] : values) {
+        SCOPED_TRACE(field);
+        const int width = Grid.columnWidth(LogicalOf(field));
+        EXPECT_GT(width, metrics.horizontalAdvance(value) + 4);
+        EXPECT_GT(width, metrics.horizontalAdvance(Tr(FieldHeading(field)).c_str()) + 8);
+    }
+    EXPECT_GT(Grid.columnWidth(LogicalOf("title")), 200);
+
+    Grid.horizontalHeader()->resizeSection(LogicalOf("year"), 120);
+    QFont small = large;
+    small.setPointSize(6);
+    Grid.setFont(small);
+    Grid.SetGridLayout(Grid.LayoutForSaving());
+    EXPECT_EQ(Grid.columnWidth(LogicalOf("year")), 120);
+    const TGridLayout saved = Grid.LayoutForSaving();
+    EXPECT_EQ(saved.Columns[FindGridColumn(saved, "year")].Width, 120);
+    EXPECT_EQ(saved.Columns[FindGridColumn(saved, "title")].Width, 0) << "still the font's";
+}
+
 TEST(GridLayoutTest, GridOptionsRoundTrip) {
     TTempDir dir;
     const TGridPropertyStore store(dir / "config.ini");
@@ -187,10 +218,10 @@ TEST(GridLayoutTest, GridOptionsRoundTrip) {
         ReadGridLayout({"Column:artist,Position=0,Width=abc,Visible=0", "Column:nosuch,Position=1",
                         "Colors:Text=ZZ,OddRow=00FF00", "Column:title,Position=1,Width=-5,SortMarker=7"});
     EXPECT_EQ(read.Columns[0].Field, "artist");
-    EXPECT_EQ(read.Columns[0].Width, 150);
+    EXPECT_EQ(read.Columns[0].Width, 0);
     EXPECT_FALSE(read.Columns[0].Visible);
     EXPECT_EQ(read.Columns[1].Field, "title");
-    EXPECT_EQ(read.Columns[1].Width, 200);
+    EXPECT_EQ(read.Columns[1].Width, 0);
     EXPECT_EQ(read.Columns[2].Field, "album");
     EXPECT_EQ(read.OddRowColor, 0x00FF00u);
     EXPECT_EQ(read.TextColor, 0u);
@@ -256,8 +287,10 @@ TEST(GridDelegatesTest, SideListsNameEmptyValuesAndCutTextsShowTooltips) {
     option.palette = list.palette();
     const auto white = std::pair<QColor, QColor>(Qt::white, Qt::black);
     EXPECT_EQ(artists.Colors(option, model.index(0, 0)), white);
-    EXPECT_EQ(artists.Colors(option, model.index(1, 0)).second,
-              list.palette().color(QPalette::Active, QPalette::HighlightedText));
+    // Unfocused, the current row is workspace grey with readable text.
+    const auto [grey, rowText] = artists.Colors(option, model.index(1, 0));
+    EXPECT_EQ(grey, list.palette().color(QPalette::Active, QPalette::Mid));
+    EXPECT_GE(ContrastRatio(grey, rowText), ReadableContrast);
     onHeading = true;
     EXPECT_EQ(artists.Colors(option, model.index(1, 0)), white);
     list.setItemDelegate(nullptr);

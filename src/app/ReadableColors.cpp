@@ -1,0 +1,39 @@
+#include "app/ReadableColors.h"
+
+#include <QPalette>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+double Linear(double channel) {
+    return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+}
+
+} // namespace
+
+double RelativeLuminance(const QColor& colour) {
+    const QColor rgb = colour.toRgb();
+    return 0.2126 * Linear(rgb.redF()) + 0.7152 * Linear(rgb.greenF()) + 0.0722 * Linear(rgb.blueF());
+}
+
+double ContrastRatio(const QColor& a, const QColor& b) {
+    const double x = RelativeLuminance(a), y = RelativeLuminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+QColor ReadableText(const QColor& background, const QColor& preferred) {
+    if (ContrastRatio(background, preferred) >= ReadableContrast)
+        return preferred;
+    const QColor black(Qt::black), white(Qt::white);
+    return ContrastRatio(background, black) >= ContrastRatio(background, white) ? black : white;
+}
+
+TMarkColors CurrentMarkColors(const QPalette& palette, bool focused) {
+    const QColor text = palette.color(QPalette::Active, QPalette::HighlightedText);
+    if (focused)
+        return {palette.color(QPalette::Active, QPalette::Highlight), text};
+    const QColor workspace = palette.color(QPalette::Active, QPalette::Mid);
+    return {workspace, ReadableText(workspace, text)};
+}

@@ -1,0 +1,120 @@
+#include "app/SongsFindDialog.h"
+
+#include "app/FormText.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+bool Matches(const QString& cell, const QString& text, const TFindOptions& options) {
+    const Qt::CaseSensitivity sensitivity = options.MatchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    return options.WholeCell ? cell.compare(text, sensitivity) == 0 : cell.contains(text, sensitivity);
+}
+
+} // namespace
+
+QModelIndex FindCell(const QTableView& view, const QString& text, const TFindOptions& options, int fromRow) {
+    const QAbstractItemModel* model = view.model();
+    if (!model || text.isEmpty())
+        return {};
+    const int rows = model->rowCount();
+    const QHeaderView* header = view.horizontalHeader();
+    for (int step = 1; step <= rows; ++step) {
+        const int row = ((fromRow + (options.Backward ? -step : step)) % rows + rows) % rows;
+        for (int visual = 0; visual < header->count(); ++visual) {
+            const int column = header->logicalIndex(visual);
+            if (view.isColumnHidden(column))
+                continue;
+            const QModelIndex cell = model->index(row, column);
+            if (Matches(cell.data().toString(), text, options))
+                return cell;
+        }
+    }
+    return {};
+}
+
+TSongsFindDialog::TSongsFindDialog(QTableView* view)
+    : QDialog(view), View(view), FindEdit(new QLineEdit(this)), MatchCaseBox(new QCheckBox(this)),
+      WholeCellBox(new QCheckBox(this)), BtnFindNext(new QPushButton(this)),
+      BtnFindPrevious(new QPushButton(this)), NoteLabel(new QLabel(this)) {
+    setObjectName("SongsFindDialog");
+    setWindowTitle(QTr("Find"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    FindEdit->setObjectName("FindEdit");
+    MatchCaseBox->setObjectName("MatchCaseBox");
+    MatchCaseBox->setText(QTr("Match &case"));
+    WholeCellBox->setObjectName("WholeCellBox");
+    WholeCellBox->setText(QTr("&Whole cell"));
+    BtnFindNext->setObjectName("BtnFindNext");
+    BtnFindNext->setText(QTr("Find &Next"));
+    BtnFindNext->setDefault(true);
+    BtnFindPrevious->setObjectName("BtnFindPrevious");
+    BtnFindPrevious->setText(QTr("Find &Previous"));
+    NoteLabel->setObjectName("NoteLabel");
+    auto* buttons = new QDialogButtonBox(Qt::Vertical, this);
+    buttons->addButton(BtnFindNext, QDialogButtonBox::ActionRole);
+    buttons->addButton(BtnFindPrevious, QDialogButtonBox::ActionRole);
+    QPushButton* close = buttons->addButton(QDialogButtonBox::Close);
+    close->setObjectName("BtnClose");
+    close->setText(QTr("Close"));
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(BtnFindNext, &QPushButton::clicked, this, [this] { FindNext(false); });
+    connect(BtnFindPrevious, &QPushButton::clicked, this, [this] { FindNext(true); });
+    connect(FindEdit, &QLineEdit::textChanged, NoteLabel, &QLabel::clear);
+
+    auto* fields = new QFormLayout;
+    fields->addRow(QTr("Find &what:"), FindEdit);
+    fields->addRow(MatchCaseBox);
+    fields->addRow(WholeCellBox);
+    fields->addRow(NoteLabel);
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(fields, 1);
+    layout->addWidget(buttons);
+    FindEdit->setMinimumWidth(FindEdit->fontMetrics().averageCharWidth() * 30);
+}
+
+void TSongsFindDialog::Attach(QTableView* view) {
+    auto* open = new QAction(view);
+    open->setObjectName("FindInList");
+    open->setShortcut(QKeySequence::Find);
+    open->setShortcutContext(Qt::WidgetShortcut);
+    view->addAction(open);
+    QObject::connect(open, &QAction::triggered, view, [view] {
+        auto* dialog = view->findChild<TSongsFindDialog*>(QString(), Qt::FindDirectChildrenOnly);
+        if (!dialog)
+            dialog = new TSongsFindDialog(view);
+        dialog->show();
+        dialog->raise();
+        dialog->activateWindow();
+        dialog->FindEdit->selectAll();
+        dialog->FindEdit->setFocus();
+    });
+}
+
+bool TSongsFindDialog::FindNext(bool backward) {
+    const TFindOptions options{MatchCaseBox->isChecked(), WholeCellBox->isChecked(), backward};
+    const QModelIndex current = View->currentIndex();
+    // Without a current row the search starts at the top (or at the bottom going back).
+    const int rows = View->model() ? View->model()->rowCount() : 0;
+    const int from = current.isValid() ? current.row() : (backward ? 0 : rows - 1);
+    const QModelIndex found = FindCell(*View, FindEdit->text(), options, from);
+    if (!found.isValid()) {
+        QApplication::beep();
+        NoteLabel->setText(FillFormat(Tr("\"%s\" was not found."), {FindEdit->text()}));
+        return false;
+    }
+    NoteLabel->clear();
+    View->setCurrentIndex(found);
+    View->scrollTo(found);
+    return true;
+}
