@@ -1,7 +1,7 @@
 #include "app/AboutBox.h"
 
 #include "app/FormText.h"
-#include "settings/Translate.h"
+#include "base/Translate.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>

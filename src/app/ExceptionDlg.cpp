@@ -1,7 +1,7 @@
 #include "app/ExceptionDlg.h"
 
 #include "app/FormText.h"
-#include "settings/Translate.h"
+#include "base/Translate.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "browse/GridDelegates.h"
 
-#include "settings/Translate.h"
+#include "base/Translate.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>

@@ -1,7 +1,7 @@
 #include "browse/SongsGrid.h"
 
+#include "base/Translate.h"
 #include "browse/GridDelegates.h"
-#include "settings/Translate.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>

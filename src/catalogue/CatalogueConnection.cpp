@@ -1,7 +1,7 @@
 #include "catalogue/CatalogueConnection.h"
 
+#include "base/Translate.h"
 #include "catalogue/CatalogueVersion.h"
-#include "settings/Translate.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,5 +1,7 @@
 #include "catalogue/CatalogueStore.h"
 
+#include "base/Utf8.h"
+
 #include <QDateTime>
 #include <QLocale>
 

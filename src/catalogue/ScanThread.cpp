@@ -1,26 +1,19 @@
 #include "catalogue/ScanThread.h"
 
+#include "base/FileDescriptor.h"
+#include "base/Translate.h"
+#include "base/TypeName.h"
 #include "readers/TabFormats.h"
 #include "readers/TabRead.h"
-#include "settings/Translate.h"
 
 #include <cstring>
-#include <cxxabi.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
-#include <typeinfo>
 #include <unistd.h>
 
 namespace {
-
-std::string TypeName(const std::exception& e) {
-    int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> name(
-        abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status), &std::free);
-    return status == 0 && name ? name.get() : typeid(e).name();
-}
 
 bool IsFolder(const std::string& path) {
     struct stat st {};
@@ -37,15 +30,14 @@ std::string WalkPath(std::string root) {
 // The folder opened for listing, shared with the files queued from it, which are opened by name
 // within it; null when it cannot be opened or was walked already (a link loop).
 std::shared_ptr<DIR> OpenUnvisited(const std::string& folder, std::set<std::pair<dev_t, ino_t>>& visited) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
+    TFileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat st {};
-    DIR* dir = nullptr;
-    if (::fstat(fd, &st) != 0 || !visited.insert({st.st_dev, st.st_ino}).second || !(dir = ::fdopendir(fd))) {
-        ::close(fd);
+    if (!fd.IsOpen() || ::fstat(fd.Get(), &st) != 0 || !visited.insert({st.st_dev, st.st_ino}).second)
         return nullptr;
-    }
+    DIR* dir = ::fdopendir(fd.Get());
+    if (!dir)
+        return nullptr;
+    fd.Release(); // the folder stream closes it
     return std::shared_ptr<DIR>(dir, [](DIR* d) { ::closedir(d); });
 }
 

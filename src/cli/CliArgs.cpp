@@ -1,6 +1,7 @@
 #include "cli/CliArgs.h"
 
-#include "settings/Translate.h"
+#include "base/FillText.h"
+#include "base/Translate.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -42,25 +43,6 @@ TCliArgs ParseCliArgs(const std::vector<std::string>& args, std::initializer_lis
             out.Values[name] = args[++i];
         else
             out.Error = FillText(Tr("option \"%s\" needs a value"), {name});
-    }
-    return out;
-}
-
-std::string FillText(const std::string& format, std::initializer_list<std::string> values) {
-    std::string out;
-    auto next = values.begin();
-    for (size_t i = 0; i < format.size(); ++i) {
-        const char c = format[i];
-        const char conversion = i + 1 < format.size() ? format[i + 1] : '\0';
-        if (c == '%' && conversion == '%') {
-            out += '%';
-            ++i;
-        } else if (c == '%' && (conversion == 's' || conversion == 'd') && next != values.end()) {
-            out += *next++;
-            ++i;
-        } else {
-            out += c;
-        }
     }
     return out;
 }

@@ -1,8 +1,8 @@
 #include "catalogue/CatalogueStore.h"
 #include "CatalogueFixtures.h"
 #include "LocalTime.h"
+#include "base/Translate.h"
 #include "readers/TabRead.h"
-#include "settings/Translate.h"
 
 #include <gtest/gtest.h>
 
