@@ -2,7 +2,6 @@
 
 #include "base/FillText.h"
 #include "base/Translate.h"
-#include "browse/QueryComposer.h"
 #include "catalogue/CatalogueVersion.h"
 
 #include <QLocale>
@@ -67,7 +66,8 @@ std::vector<TErrorEntry> ReadErrorList(TCatalogueConnection& db) {
 }
 
 std::string DbInfoValue(TCatalogueConnection& db, const std::string& key) {
-    TSqlStatement query = db.Prepare("SELECT * FROM dbinfo WHERE iKey='" + QuoteValue(key) + "';");
+    TSqlStatement query = db.Prepare("SELECT * FROM dbinfo WHERE iKey=?1;");
+    query.BindText(1, key);
     return db.Step(query) && query.ColumnCount() > 1 ? query.ColumnText(1) : std::string();
 }
 
