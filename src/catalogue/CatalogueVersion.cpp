@@ -39,7 +39,7 @@ int ReadCatalogueVersion(TSqlConnection& db) {
         ThrowDatabaseError(db.LastError());
     const int rc = query.Step();
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        ThrowDatabaseError(db.LastError());
+        ThrowDatabaseError(query.LastError());
     if (rc == SQLITE_DONE || query.ColumnCount() < 2 || query.ColumnIsNull(1))
         throw ECatalogueVersionError(Tr("The catalogue does not record its version"));
     const std::string text = query.ColumnText(1);

@@ -107,11 +107,10 @@ void TScanThread::Execute() {
     bool clearFailed = false;
     if (!OpenOrCreate(dbPath, clearFailed))
         return;
-    store.WriteDirectories(Dirs);
     StartTick = std::chrono::steady_clock::now();
     // Emptying the table, the folder list and the rows share one transaction; when it cannot be
     // set up nothing is written, rather than appending to or reporting over the old rows.
-    if (clearFailed || !store.BeginTablatures()) {
+    if (clearFailed || !store.WriteDirectories(Dirs) || !store.BeginTablatures()) {
         SetFailure(dbPath, Tr("Cannot write database"));
         return;
     }
@@ -128,9 +127,15 @@ void TScanThread::Execute() {
     }
     EndTick = std::chrono::steady_clock::now();
     ElapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(EndTick - StartTick).count();
-    store.WriteErrors(ErrorList);
-    store.WriteInfo(ElapsedMs, ErrorCount());
+    // The rows are in; a list of errors or a record of the update that cannot be written still
+    // makes the scan a failure, as its report would not match the file.
+    const bool errorsWritten = store.WriteErrors(ErrorList);
+    const bool infoWritten = store.WriteInfo(ElapsedMs, ErrorCount());
     store.CloseCatalogue();
+    if (!errorsWritten || !infoWritten) {
+        SetFailure(dbPath, Tr("Cannot write database"));
+        return;
+    }
     StageText = Tr("Done.");
     DirText.clear();
     ShowProgress();
