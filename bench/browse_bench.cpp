@@ -7,9 +7,9 @@
 #include "BrowseCatalogue.h"
 #include "BrowseWindow.h"
 #include "app/QuiravelApplication.h"
+#include "base/Translate.h"
 #include "browse/ResultSet.h"
 #include "catalogue/Sqlite.h"
-#include "settings/Translate.h"
 
 #include <unistd.h>
 

@@ -69,7 +69,7 @@ void Fill(TSqlConnection& db, int rows) {
                 insert.BindInt(8, gen.Between(2000, 400000));
                 insert.BindText(9, texts[6]);
                 if (!insert.Run())
-                    Fail("insert", db.LastError());
+                    Fail("insert", insert.LastError());
             }
         }
     }

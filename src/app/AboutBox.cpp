@@ -1,8 +1,8 @@
 #include "app/AboutBox.h"
 
 #include "app/FormText.h"
+#include "base/Translate.h"
 #include "settings/HomePage.h"
-#include "settings/Translate.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>

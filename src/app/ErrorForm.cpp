@@ -1,8 +1,8 @@
 #include "app/ErrorForm.h"
 
 #include "app/FormText.h"
+#include "base/Translate.h"
 #include "catalogue/Statistics.h"
-#include "settings/Translate.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

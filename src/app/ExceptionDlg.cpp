@@ -1,8 +1,8 @@
 #include "app/ExceptionDlg.h"
 
 #include "app/FormText.h"
+#include "base/Translate.h"
 #include "settings/HomePage.h"
-#include "settings/Translate.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

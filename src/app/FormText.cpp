@@ -3,28 +3,6 @@
 #include <QFontMetrics>
 #include <QLabel>
 
-#include <algorithm>
-
-QString FillFormat(const std::string& format, std::initializer_list<QString> values) {
-    const QString text = QStr(format);
-    QString out;
-    auto next = values.begin();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar conversion = i + 1 < text.size() && text[i] == u'%' ? text[i + 1] : QChar();
-        if (conversion == u'd' || conversion == u's' || conversion == u'f') {
-            if (next != values.end())
-                out += *next++;
-        } else if (conversion == u'%') {
-            out += u'%';
-        } else {
-            out += text[i];
-            continue;
-        }
-        ++i;
-    }
-    return out;
-}
-
 QString TrimBlanks(const QString& text) {
     const auto isBlank = [](QChar c) { return c.unicode() <= u' ' || c.isSpace(); };
     qsizetype first = 0, last = text.size();

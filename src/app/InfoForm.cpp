@@ -2,8 +2,8 @@
 
 #include "app/ErrorForm.h"
 #include "app/FormText.h"
+#include "base/Translate.h"
 #include "catalogue/Statistics.h"
-#include "settings/Translate.h"
 
 #include <QAction>
 #include <QFormLayout>

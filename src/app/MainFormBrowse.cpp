@@ -3,6 +3,7 @@
 #include "app/ListModel.h"
 #include "app/QtText.h"
 #include "app/SideListNavigation.h"
+#include "base/FillText.h"
 #include "browse/QueryThreads.h"
 #include "browse/SQLForm.h"
 #include "browse/SongsGrid.h"
@@ -178,7 +179,7 @@ bool TMainForm::LocateRow(QTableView* grid, const std::string& value) {
 
 QString TMainForm::TabCountText() const {
     const int rows = SongsModel->rowCount();
-    return QStr(TrN("%d tablature", "%d tablatures", rows)).replace("%d", QString::number(rows));
+    return QStr(FillText(TrN("%d tablature", "%d tablatures", rows), {std::to_string(rows)}));
 }
 
 void TMainForm::UpdateInfoLabel() {

@@ -4,6 +4,7 @@
 #include "app/ListModel.h"
 #include "app/QtText.h"
 #include "app/SideListNavigation.h"
+#include "base/TypeName.h"
 #include "browse/QueryThreads.h"
 #include "browse/SongsGrid.h"
 
@@ -22,10 +23,7 @@
 #include <QStatusBar>
 #include <QTableView>
 
-#include <cstdlib>
-#include <cxxabi.h>
 #include <exception>
-#include <typeinfo>
 
 namespace {
 
@@ -228,10 +226,6 @@ int TMainForm::RunModal(QDialog& dialog) {
 // For failures outside any event, where the application object cannot catch them.
 void TMainForm::ReportUnexpectedError(const std::exception& failure) {
     TExceptionDlg report(this);
-    int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> type(
-        abi::__cxa_demangle(typeid(failure).name(), nullptr, nullptr, &status), &std::free);
-    report.SetReport(ExceptionReport(failure.what(), type ? type.get() : typeid(failure).name(),
-                                     metaObject()->className()));
+    report.SetReport(ExceptionReport(failure.what(), TypeName(failure), metaObject()->className()));
     RunModal(report);
 }

@@ -1,7 +1,8 @@
 #include "app/MainForm.h"
 
-#include "app/FormText.h"
 #include "app/ListModel.h"
+#include "app/QtText.h"
+#include "base/FillText.h"
 #include "browse/SongsGrid.h"
 #include "catalogue/DatabaseError.h"
 
@@ -43,8 +44,7 @@ std::optional<std::string> TMainForm::CurrentTabField(const char* field) const {
         return std::nullopt;
     const int column = rows->FindColumn(field);
     if (column < 0)
-        throw EDatabaseError(
-            FillFormat(Tr("Field '%s' not found"), {QString::fromUtf8(field)}).toStdString());
+        throw EDatabaseError(FillText(Tr("Field '%s' not found"), {field}));
     // A list with rows always stands on one, the first until the user moves.
     const int row = std::max(SongsGrid->currentIndex().row(), 0);
     if (static_cast<size_t>(row) >= rows->RowCount())

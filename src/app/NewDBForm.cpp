@@ -1,8 +1,9 @@
 #include "app/NewDBForm.h"
 
 #include "app/FormText.h"
+#include "base/FillText.h"
+#include "base/Translate.h"
 #include "settings/Settings.h"
-#include "settings/Translate.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -76,7 +77,8 @@ bool TNewDBForm::AcceptRequest() {
     const QFileInfo file(path);
     if (!file.exists() || file.isDir() || ChosenByDialog)
         return true;
-    const QString question = FillFormat(Tr("File %s already exists."), {path}) + "\n" + QTr("Overwrite it?");
+    const QString question =
+        QStr(FillText(Tr("File %s already exists."), {path.toStdString()})) + "\n" + QTr("Overwrite it?");
     return QMessageBox::question(this, QTr("Question"), question, QMessageBox::Yes | QMessageBox::No) ==
            QMessageBox::Yes;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/Translate.h"
+#include "base/Translate.h"
 
 #include <QString>
 

@@ -1,7 +1,8 @@
 #include "app/ScanDoneWnd.h"
 
 #include "app/FormText.h"
-#include "settings/Translate.h"
+#include "app/QtText.h"
+#include "base/FillText.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -21,15 +22,14 @@ constexpr QSize MessageSize(313, 49);
 QString ScanResultText(int added, int errors, int64_t msec) {
     const auto t = static_cast<uint32_t>(msec);
     const uint32_t minutes = t / 60000, seconds = t / 1000 - 60 * minutes;
-    QString text =
-        FillFormat(Tr("Finished in %d min., %d sec., "),
-                   {QString::number(minutes), QString::number(seconds)}) +
-        FillFormat(TrN("%d tablature total.", "%d tablatures total.", added), {QString::number(added)});
+    QString text = QStr(
+        FillText(Tr("Finished in %d min., %d sec., "), {std::to_string(minutes), std::to_string(seconds)}) +
+        FillText(TrN("%d tablature total.", "%d tablatures total.", added), {std::to_string(added)}));
     if (errors > 0)
         text += " " +
-                FillFormat(TrN("There was %d error updating database.",
-                               "There was %d errors updating database.", errors),
-                           {QString::number(errors)}) +
+                QStr(FillText(TrN("There was %d error updating database.",
+                                  "There was %d errors updating database.", errors),
+                              {std::to_string(errors)})) +
                 " " + QTr("Click here for details...");
     return text;
 }

@@ -1,8 +1,8 @@
 #include "app/ScanForm.h"
 
 #include "app/FormText.h"
+#include "base/Translate.h"
 #include "catalogue/ScanThread.h"
-#include "settings/Translate.h"
 
 #include <QCloseEvent>
 #include <QFrame>

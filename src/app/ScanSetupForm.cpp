@@ -2,8 +2,8 @@
 
 #include "app/BalloonHint.h"
 #include "app/FormText.h"
+#include "base/Translate.h"
 #include "readers/TabFormats.h"
-#include "settings/Translate.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,8 @@
 #include "app/SongsFindDialog.h"
 
 #include "app/FormText.h"
+#include "app/QtText.h"
+#include "base/FillText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -110,7 +112,7 @@ bool TSongsFindDialog::FindNext(bool backward) {
     const QModelIndex found = FindCell(*View, FindEdit->text(), options, from);
     if (!found.isValid()) {
         QApplication::beep();
-        NoteLabel->setText(FillFormat(Tr("\"%s\" was not found."), {FindEdit->text()}));
+        NoteLabel->setText(QStr(FillText(Tr("\"%s\" was not found."), {FindEdit->text().toStdString()})));
         return false;
     }
     NoteLabel->clear();

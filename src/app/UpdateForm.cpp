@@ -1,8 +1,8 @@
 #include "app/UpdateForm.h"
 
 #include "app/FormText.h"
+#include "base/Translate.h"
 #include "catalogue/CatalogueConnection.h"
-#include "settings/Translate.h"
 
 #include <QPushButton>
 

@@ -1,7 +1,7 @@
 #include "browse/BrowseSession.h"
 
 #include "settings/Settings.h"
-#include "settings/Translate.h"
+#include "base/Translate.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "browse/GridDelegates.h"
 
 #include "app/ReadableColors.h"
-#include "settings/Translate.h"
+#include "base/Translate.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>

@@ -1,10 +1,10 @@
 #include "browse/SQLForm.h"
 
 #include "app/BalloonHint.h"
+#include "base/Translate.h"
 #include "browse/SqlHighlighter.h"
 #include "catalogue/DatabaseError.h"
 #include "settings/LayoutStore.h"
-#include "settings/Translate.h"
 
 #include <QAction>
 #include <QFontDialog>

@@ -1,8 +1,8 @@
 #include "browse/SongsGrid.h"
 
 #include "app/FormText.h"
+#include "base/Translate.h"
 #include "browse/GridDelegates.h"
-#include "settings/Translate.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>

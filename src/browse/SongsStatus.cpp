@@ -1,7 +1,8 @@
 #include "browse/SongsStatus.h"
 
+#include "base/FillText.h"
+#include "base/Translate.h"
 #include "browse/ResultSet.h"
-#include "settings/Translate.h"
 
 #include <charconv>
 
@@ -10,14 +11,6 @@ namespace {
 // The result columns of the file name and its size: the catalogue's rows start with their id.
 constexpr int FileNameColumn = 7;
 constexpr int FileSizeColumn = 8;
-
-QString FillCount(const std::string& format, long long n) {
-    QString text = QString::fromStdString(format);
-    const qsizetype at = text.indexOf(QLatin1String("%d"));
-    if (at >= 0)
-        text.replace(at, 2, QString::number(n));
-    return text;
-}
 
 std::optional<long long> Integer(std::string_view text) {
     long long value = 0;
@@ -59,7 +52,7 @@ QString CurrentTabText(const TResultSet* rows, int row, bool workerBusy, QChar d
 
 QString CountText(size_t rows) {
     const auto n = static_cast<long long>(rows);
-    return FillCount(TrN("%d tablature", "%d tablatures", n), n);
+    return QString::fromStdString(FillText(TrN("%d tablature", "%d tablatures", n), {std::to_string(n)}));
 }
 
 QString TabCountText(size_t rows, bool workerBusy) {
@@ -68,7 +61,8 @@ QString TabCountText(size_t rows, bool workerBusy) {
 
 QString SelectionText(size_t marked) {
     const auto n = static_cast<long long>(marked);
-    return FillCount(TrN("%d tablature selected", "%d tablatures selected", n), n);
+    return QString::fromStdString(
+        FillText(TrN("%d tablature selected", "%d tablatures selected", n), {std::to_string(n)}));
 }
 
 std::optional<QString> SongsStatusText(TSongsEvent event, const TSongsState& s, const QString& hint) {

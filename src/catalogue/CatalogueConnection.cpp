@@ -1,7 +1,7 @@
 #include "catalogue/CatalogueConnection.h"
 
+#include "base/Translate.h"
 #include "catalogue/CatalogueVersion.h"
-#include "settings/Translate.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -89,15 +89,10 @@ TSqlStatement TCatalogueConnection::Prepare(std::string_view sql) {
 bool TCatalogueConnection::Step(TSqlStatement& statement) {
     if (!Db.IsOpen())
         throw EDatabaseError(Tr("Database not loaded"));
-    std::string message;
-    {
-        TSqlMutexLock lock(Db.Handle());
-        const int rc = statement.Step();
-        if (rc == SQLITE_ROW || rc == SQLITE_DONE)
-            return rc == SQLITE_ROW;
-        message = statement.IsPrepared() ? Db.LastError() : sqlite3_errstr(rc);
-    }
-    ThrowDatabaseError(message);
+    const int rc = statement.Step();
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE)
+        return rc == SQLITE_ROW;
+    ThrowDatabaseError(statement.LastError());
 }
 
 int ColumnIndex(const TSqlStatement& statement, const char* name) {

@@ -1,5 +1,7 @@
 #include "catalogue/CatalogueStore.h"
 
+#include "base/Utf8.h"
+
 #include <QDateTime>
 #include <QLocale>
 
@@ -126,6 +128,14 @@ bool TCatalogueStore::RunAll(const char* const* statements, size_t count, bool s
     return ok;
 }
 
+// Steps statement once; a failure's message becomes the store's LastError.
+bool TCatalogueStore::RunNoted(TSqlStatement& statement) {
+    if (statement.Run())
+        return true;
+    Db.NoteError(statement.LastError());
+    return false;
+}
+
 bool TCatalogueStore::JoinWriteTransaction() {
     return Writing.Active() || Writing.Begin(Db);
 }
@@ -141,18 +151,16 @@ bool TCatalogueStore::ClearCatalogue() {
 }
 
 bool TCatalogueStore::WriteDirectories(const std::vector<std::string>& dirs) {
-    if (!JoinWriteTransaction())
-        return false;
-    Db.Exec("DELETE FROM directories;");
     TSqlStatement insert;
-    if (!insert.Prepare(Db, "INSERT INTO directories(directory) VALUES(?1);"))
+    if (!JoinWriteTransaction() || !Db.Exec("DELETE FROM directories;") ||
+        !insert.Prepare(Db, "INSERT INTO directories(directory) VALUES(?1);"))
         return false;
     std::string tmp;
     for (const std::string& dir : dirs) {
         insert.BindText(1, AsUtf8(dir, tmp));
-        insert.Run();
+        if (!RunNoted(insert))
+            return false;
     }
-    insert.Finalize();
     return true;
 }
 
@@ -212,7 +220,7 @@ bool TCatalogueStore::AddTablature(const TabInfo& info) {
     Insert.BindText(7, fileName);
     Insert.BindInt(8, info.FileSize);
     FormatDosDateTime(info.FileDate, FileDateText) ? Insert.BindText(9, FileDateText) : Insert.BindNull(9);
-    return Insert.Run();
+    return RunNoted(Insert);
 }
 
 // The indexes are rebuilt inside the transaction, so no committed state lacks them; when they
@@ -228,22 +236,21 @@ bool TCatalogueStore::EndTablatures() {
     return Writing.Commit() && released;
 }
 
+// A failure anywhere rolls the transaction back, so the previous list stays whole.
 bool TCatalogueStore::WriteErrors(const std::vector<TScanError>& errors) {
     TSqlTransaction writing;
-    writing.Begin(Db);
-    Db.Exec("DELETE FROM errors;");
     TSqlStatement insert;
-    const bool prepared =
-        errors.empty() || insert.Prepare(Db, "INSERT INTO errors(filename, error) VALUES(?1, ?2);");
+    if (!writing.Begin(Db) || !Db.Exec("DELETE FROM errors;") ||
+        !insert.Prepare(Db, "INSERT INTO errors(filename, error) VALUES(?1, ?2);"))
+        return false;
     std::string tmpName, tmpMessage;
-    for (size_t i = 0; prepared && i < errors.size(); ++i) {
-        insert.BindText(1, AsUtf8(errors[i].FileName, tmpName));
-        insert.BindText(2, AsUtf8(errors[i].Message, tmpMessage));
-        insert.Run();
+    for (const TScanError& error : errors) {
+        insert.BindText(1, AsUtf8(error.FileName, tmpName));
+        insert.BindText(2, AsUtf8(error.Message, tmpMessage));
+        if (!RunNoted(insert))
+            return false;
     }
-    insert.Finalize();
-    writing.Commit();
-    return prepared;
+    return writing.Commit();
 }
 
 // The five rows go in one transaction, so that no catalogue is left without its db_ver.
@@ -252,23 +259,20 @@ bool TCatalogueStore::WriteInfo(int64_t elapsedMs, int errorCount) {
     const std::string date = QLocale::system().toString(now.date(), QLocale::ShortFormat).toStdString();
     const std::string time = QLocale::system().toString(now.time(), LongTimeFormat()).toStdString();
     TSqlTransaction writing;
-    writing.Begin(Db);
-    Db.Exec("DELETE FROM dbinfo;");
     TSqlStatement insert;
-    insert.Prepare(Db, "INSERT INTO dbinfo(iKey, iValue) VALUES(?1, ?2);");
+    if (!writing.Begin(Db) || !Db.Exec("DELETE FROM dbinfo;") ||
+        !insert.Prepare(Db, "INSERT INTO dbinfo(iKey, iValue) VALUES(?1, ?2);"))
+        return false;
     const auto row = [&](const char* key, auto bindValue) {
         insert.BindText(1, key);
         bindValue();
-        insert.Run();
+        return RunNoted(insert);
     };
-    row("upd_date", [&] { insert.BindText(2, date); });
-    row("upd_time", [&] { insert.BindText(2, time); });
-    row("upd_msec", [&] { insert.BindInt64(2, elapsedMs); });
-    row("err_count", [&] { insert.BindInt(2, errorCount); });
-    row("db_ver", [&] { insert.BindInt(2, CatalogueVersion); });
-    insert.Finalize();
-    writing.Commit();
-    return true;
+    return row("upd_date", [&] { insert.BindText(2, date); }) &&
+           row("upd_time", [&] { insert.BindText(2, time); }) &&
+           row("upd_msec", [&] { insert.BindInt64(2, elapsedMs); }) &&
+           row("err_count", [&] { insert.BindInt(2, errorCount); }) &&
+           row("db_ver", [&] { insert.BindInt(2, CatalogueVersion); }) && writing.Commit();
 }
 
 bool TCatalogueStore::CloseCatalogue() {

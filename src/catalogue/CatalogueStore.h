@@ -30,8 +30,8 @@ inline bool LoadSQLite() {
 }
 inline void UnloadSQLite() {}
 
-// Every write to a catalogue file. Operations answer with booleans only; LastError() keeps
-// SQLite's message of the last failure for logs and tests.
+// Every write to a catalogue file. Operations answer with booleans only, false when anything of
+// the write failed; LastError() keeps SQLite's message of the last failure for logs and tests.
 //
 // Atomicity: ClearCatalogue, WriteDirectories and BeginTablatures join one write transaction,
 // which EndTablatures commits after the indexes are rebuilt. Until that commit the file keeps the
@@ -69,6 +69,7 @@ private:
     bool IsCurrentCatalogue();
     bool JoinWriteTransaction();
     bool RunAll(const char* const* statements, size_t count, bool stopAtFailure);
+    bool RunNoted(TSqlStatement& statement);
     void BindAnsiField(int index, const char* field, std::string& buffer);
     void BindUtf8Field(int index, const char* field, std::string& buffer);
     void BindUtf16Field(int index, const char* field, std::string& buffer);

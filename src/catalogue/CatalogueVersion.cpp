@@ -1,8 +1,9 @@
 #include "catalogue/CatalogueVersion.h"
 
+#include "base/FillText.h"
+#include "base/Translate.h"
 #include "catalogue/CatalogueStore.h"
 #include "catalogue/DatabaseError.h"
-#include "settings/Translate.h"
 
 #include <charconv>
 
@@ -18,11 +19,6 @@ std::string_view TrimBlanks(std::string_view text) {
     if (first == std::string_view::npos)
         return {};
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-std::string WithValue(std::string format, const std::string& value) {
-    const size_t at = format.find("%s");
-    return at == std::string::npos ? format : format.replace(at, 2, value);
 }
 
 } // namespace
@@ -43,13 +39,13 @@ int ReadCatalogueVersion(TSqlConnection& db) {
         ThrowDatabaseError(db.LastError());
     const int rc = query.Step();
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        ThrowDatabaseError(db.LastError());
+        ThrowDatabaseError(query.LastError());
     if (rc == SQLITE_DONE || query.ColumnCount() < 2 || query.ColumnIsNull(1))
         throw ECatalogueVersionError(Tr("The catalogue does not record its version"));
     const std::string text = query.ColumnText(1);
     int version = 0;
     if (!ParseWholeNumber(text, version))
-        throw ECatalogueVersionError(WithValue(Tr("The catalogue's version \"%s\" is not a number"), text));
+        throw ECatalogueVersionError(FillText(Tr("The catalogue's version \"%s\" is not a number"), {text}));
     return version;
 }
 

@@ -1,6 +1,6 @@
 #include "catalogue/DatabaseError.h"
 
-#include "settings/Translate.h"
+#include "base/Translate.h"
 
 void ThrowDatabaseError(const std::string& sqliteMessage) {
     throw EDatabaseError(TrD("SQLite", sqliteMessage));

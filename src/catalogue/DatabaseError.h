@@ -1,6 +1,6 @@
 #pragma once
 
-#include "readers/TabInfo.h"
+#include "base/Error.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "catalogue/FileJob.h"
 
+#include "base/Utf8.h"
 #include "catalogue/CatalogueStore.h"
-#include "catalogue/TextConvert.h"
 #include "readers/TabFormats.h"
 #include "readers/TabRead.h"
 

@@ -1,26 +1,19 @@
 #include "catalogue/ScanThread.h"
 
+#include "base/FileDescriptor.h"
+#include "base/Translate.h"
+#include "base/TypeName.h"
 #include "readers/TabFormats.h"
 #include "readers/TabRead.h"
-#include "settings/Translate.h"
 
 #include <cstring>
-#include <cxxabi.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
-#include <typeinfo>
 #include <unistd.h>
 
 namespace {
-
-std::string TypeName(const std::exception& e) {
-    int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> name(
-        abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status), &std::free);
-    return status == 0 && name ? name.get() : typeid(e).name();
-}
 
 bool IsFolder(const std::string& path) {
     struct stat st {};
@@ -37,15 +30,14 @@ std::string WalkPath(std::string root) {
 // The folder opened for listing, shared with the files queued from it, which are opened by name
 // within it; null when it cannot be opened or was walked already (a link loop).
 std::shared_ptr<DIR> OpenUnvisited(const std::string& folder, std::set<std::pair<dev_t, ino_t>>& visited) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
+    TFileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat st {};
-    DIR* dir = nullptr;
-    if (::fstat(fd, &st) != 0 || !visited.insert({st.st_dev, st.st_ino}).second || !(dir = ::fdopendir(fd))) {
-        ::close(fd);
+    if (!fd.IsOpen() || ::fstat(fd.Get(), &st) != 0 || !visited.insert({st.st_dev, st.st_ino}).second)
         return nullptr;
-    }
+    DIR* dir = ::fdopendir(fd.Get());
+    if (!dir)
+        return nullptr;
+    fd.Release(); // the folder stream closes it
     return std::shared_ptr<DIR>(dir, [](DIR* d) { ::closedir(d); });
 }
 
@@ -115,11 +107,10 @@ void TScanThread::Execute() {
     bool clearFailed = false;
     if (!OpenOrCreate(dbPath, clearFailed))
         return;
-    store.WriteDirectories(Dirs);
     StartTick = std::chrono::steady_clock::now();
     // Emptying the table, the folder list and the rows share one transaction; when it cannot be
     // set up nothing is written, rather than appending to or reporting over the old rows.
-    if (clearFailed || !store.BeginTablatures()) {
+    if (clearFailed || !store.WriteDirectories(Dirs) || !store.BeginTablatures()) {
         SetFailure(dbPath, Tr("Cannot write database"));
         return;
     }
@@ -136,9 +127,15 @@ void TScanThread::Execute() {
     }
     EndTick = std::chrono::steady_clock::now();
     ElapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(EndTick - StartTick).count();
-    store.WriteErrors(ErrorList);
-    store.WriteInfo(ElapsedMs, ErrorCount());
+    // The rows are in; a list of errors or a record of the update that cannot be written still
+    // makes the scan a failure, as its report would not match the file.
+    const bool errorsWritten = store.WriteErrors(ErrorList);
+    const bool infoWritten = store.WriteInfo(ElapsedMs, ErrorCount());
     store.CloseCatalogue();
+    if (!errorsWritten || !infoWritten) {
+        SetFailure(dbPath, Tr("Cannot write database"));
+        return;
+    }
     StageText = Tr("Done.");
     DirText.clear();
     ShowProgress();

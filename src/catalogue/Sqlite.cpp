@@ -59,7 +59,7 @@ void TSqlConnection::NoteError(std::string message) {
 
 bool TSqlStatement::Prepare(TSqlConnection& db, std::string_view sql) {
     Stmt.reset();
-    Db = &db;
+    Error.clear();
     if (!db.IsOpen()) {
         db.NoteError("not open");
         return false;
@@ -69,7 +69,8 @@ bool TSqlStatement::Prepare(TSqlConnection& db, std::string_view sql) {
     const int rc = sqlite3_prepare_v2(db.Handle(), sql.data(), static_cast<int>(sql.size()), &raw, nullptr);
     Stmt.reset(raw);
     if (rc != SQLITE_OK || !raw) {
-        db.NoteError(rc != SQLITE_OK ? sqlite3_errmsg(db.Handle()) : "empty statement");
+        Error = rc != SQLITE_OK ? sqlite3_errmsg(db.Handle()) : "empty statement";
+        db.NoteError(Error);
         Stmt.reset();
         return false;
     }
@@ -103,12 +104,15 @@ void TSqlStatement::BindNull(int index) {
 }
 
 int TSqlStatement::Step() {
-    if (!Stmt)
+    if (!Stmt) {
+        Error = sqlite3_errstr(SQLITE_MISUSE);
         return SQLITE_MISUSE;
-    TSqlMutexLock lock(Db->Handle());
+    }
+    sqlite3* db = sqlite3_db_handle(Stmt.get());
+    TSqlMutexLock lock(db);
     const int rc = sqlite3_step(Stmt.get());
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        Db->NoteError();
+        Error = sqlite3_errmsg(db);
     return rc;
 }
 

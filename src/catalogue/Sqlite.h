@@ -12,7 +12,7 @@
 // Thread safety: a TSqlConnection opened with SQLITE_OPEN_FULLMUTEX may be used from several
 // threads; each failing call reads its message under the connection's mutex, so LastError()
 // belongs to the last failure of any thread. A TSqlStatement or TSqlTransaction belongs to one
-// thread at a time.
+// thread at a time; a statement's own LastError() is the message of its last failed step.
 
 struct TSqliteCloser {
     void operator()(sqlite3* db) const noexcept { sqlite3_close_v2(db); }
@@ -67,7 +67,9 @@ private:
 };
 
 // One prepared statement. Bound texts and blobs are not copied: the caller keeps them alive until
-// the next Step and Reset are done.
+// the next Step and Reset are done. It works on the SQLite connection it was prepared on, not on
+// the TSqlConnection object, which may be moved or reopened meanwhile (SQLite keeps a closed
+// connection until its last statement is finalized).
 class TSqlStatement {
 public:
     TSqlStatement() = default;
@@ -86,7 +88,7 @@ public:
     void BindInt64(int index, int64_t value);
     void BindNull(int index);
 
-    // SQLITE_ROW, SQLITE_DONE or an error code; an error is noted on the connection.
+    // SQLITE_ROW, SQLITE_DONE or an error code, whose message LastError() then holds.
     int Step();
     // Steps once and resets; true when the statement ran to SQLITE_DONE.
     bool Run();
@@ -99,9 +101,11 @@ public:
     int64_t ColumnInt64(int column) const { return sqlite3_column_int64(Stmt.get(), column); }
     std::string ColumnName(int column) const;
 
+    const std::string& LastError() const { return Error; }
+
 private:
     TSqliteStatementHandle Stmt;
-    TSqlConnection* Db = nullptr;
+    std::string Error;
 };
 
 // BEGIN on construction when Begin succeeds; rolled back on destruction unless committed.

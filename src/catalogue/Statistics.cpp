@@ -1,9 +1,10 @@
 #include "catalogue/Statistics.h"
 
-#include "browse/QueryComposer.h"
+#include "base/FillText.h"
+#include "base/Translate.h"
 #include "catalogue/CatalogueVersion.h"
 #include "readers/TabFormats.h"
-#include "settings/Translate.h"
+#include "base/Translate.h"
 
 #include <QLocale>
 
@@ -74,7 +75,8 @@ std::vector<TErrorEntry> ReadErrorList(TCatalogueConnection& db) {
 }
 
 std::string DbInfoValue(TCatalogueConnection& db, const std::string& key) {
-    TSqlStatement query = db.Prepare("SELECT * FROM dbinfo WHERE iKey='" + QuoteValue(key) + "';");
+    TSqlStatement query = db.Prepare("SELECT * FROM dbinfo WHERE iKey=?1;");
+    query.BindText(1, key);
     return db.Step(query) && query.ColumnCount() > 1 ? query.ColumnText(1) : std::string();
 }
 
@@ -94,21 +96,6 @@ std::string DecimalText(double value) {
 }
 
 std::string FileSizeText(uint64_t bytes) {
-    const std::string format = Tr("%f MB (%d B)");
-    std::string out;
-    for (size_t i = 0; i < format.size(); ++i) {
-        const char conversion = i + 1 < format.size() && format[i] == '%' ? format[i + 1] : '\0';
-        if (conversion == 'f')
-            out += DecimalText(static_cast<double>(bytes) / 1024 / 1024);
-        else if (conversion == 'd')
-            out += std::to_string(bytes);
-        else if (conversion == '%')
-            out += '%';
-        else {
-            out += format[i];
-            continue;
-        }
-        ++i;
-    }
-    return out;
+    return FillText(Tr("%f MB (%d B)"),
+                    {DecimalText(static_cast<double>(bytes) / 1024 / 1024), std::to_string(bytes)});
 }

@@ -5,18 +5,11 @@
 #include <string_view>
 
 // Text conversions of the catalogue: tablature texts arrive as legacy 8-bit code pages, UTF-8 or
-// UTF-16LE and are stored as UTF-8.
-
-bool IsValidUtf8(std::string_view text);
-// Invalid sequences become U+FFFD, so the result is always valid UTF-8.
-std::string ToValidUtf8(std::string_view text);
+// UTF-16LE and are stored as UTF-8 (the UTF-8 and UTF-16 helpers are in base/Utf8.h).
 
 // Drops leading and trailing characters with a code of 32 or below (blanks and controls).
 std::string_view TrimControls(std::string_view text);
 std::u16string_view TrimControls(std::u16string_view text);
-
-// UTF-16 code units to UTF-8, appended to out; an unpaired surrogate becomes U+FFFD.
-void AppendUtf16AsUtf8(std::u16string_view units, std::string& out);
 
 // Decodes 8-bit texts of one legacy code page with iconv. Not thread-safe; one per thread.
 class TAnsiDecoder {

@@ -1,10 +1,11 @@
+#include "base/FillText.h"
+#include "base/Translate.h"
 #include "catalogue/CatalogueConnection.h"
 #include "cli/CliArgs.h"
 #include "cli/CliCatalogue.h"
 #include "cli/CliCommands.h"
 #include "cli/CliProgress.h"
 #include "output/ZipThread.h"
-#include "settings/Translate.h"
 
 #include <cstdio>
 #include <sys/stat.h>

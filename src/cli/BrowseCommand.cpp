@@ -1,7 +1,8 @@
+#include "base/FillText.h"
+#include "base/Translate.h"
 #include "cli/CliArgs.h"
 #include "cli/CliCatalogue.h"
 #include "cli/CliCommands.h"
-#include "settings/Translate.h"
 
 #include <filesystem>
 

@@ -1,6 +1,7 @@
 #include "cli/CliArgs.h"
 
-#include "settings/Translate.h"
+#include "base/FillText.h"
+#include "base/Translate.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -63,25 +64,6 @@ void PrintCommandHelp(const TCliSyntax& syntax) {
         std::printf("  %-16s %s\n", option.Synopsis().c_str(), option.Help.c_str());
     for (const std::string& note : syntax.Notes)
         std::printf("\n%s\n", note.c_str());
-}
-
-std::string FillText(const std::string& format, std::initializer_list<std::string> values) {
-    std::string out;
-    auto next = values.begin();
-    for (size_t i = 0; i < format.size(); ++i) {
-        const char c = format[i];
-        const char conversion = i + 1 < format.size() ? format[i + 1] : '\0';
-        if (c == '%' && conversion == '%') {
-            out += '%';
-            ++i;
-        } else if (c == '%' && (conversion == 's' || conversion == 'd') && next != values.end()) {
-            out += *next++;
-            ++i;
-        } else {
-            out += c;
-        }
-    }
-    return out;
 }
 
 int UsageError(const std::string& command, const std::string& message) {

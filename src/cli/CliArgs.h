@@ -50,9 +50,5 @@ void PrintCommandHelp(const TCliSyntax& syntax);
 // "--name value", "--name=value" and "--" (the rest are positionals); "-h" is "--help".
 TCliArgs ParseCliArgs(const std::vector<std::string>& args, const std::vector<TCliOption>& options);
 
-// Replaces each "%s" or "%d" of a (translated) format with the next value, in order; "%%" is "%".
-// Safe whatever a translation holds: a missing value leaves the rest of the text as it is.
-std::string FillText(const std::string& format, std::initializer_list<std::string> values);
-
 // Prints "quiravel-cli COMMAND: message" and a pointer to the help on stderr; returns ExitUsage.
 int UsageError(const std::string& command, const std::string& message);

@@ -1,9 +1,10 @@
 #include "cli/CliCatalogue.h"
 
+#include "base/FillText.h"
+#include "base/Translate.h"
 #include "catalogue/TextConvert.h"
 #include "cli/CliArgs.h"
 #include "cli/CliCommands.h"
-#include "settings/Translate.h"
 
 #include <cerrno>
 #include <cstdio>

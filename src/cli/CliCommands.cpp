@@ -1,7 +1,8 @@
 #include "cli/CliCommands.h"
 
+#include "base/FillText.h"
+#include "base/Translate.h"
 #include "cli/CliArgs.h"
-#include "settings/Translate.h"
 
 #include <clocale>
 #include <cstdio>

@@ -1,8 +1,8 @@
+#include "base/Translate.h"
 #include "catalogue/Statistics.h"
 #include "cli/CliArgs.h"
 #include "cli/CliCatalogue.h"
 #include "cli/CliCommands.h"
-#include "settings/Translate.h"
 
 namespace {
 

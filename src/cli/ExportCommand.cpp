@@ -1,3 +1,5 @@
+#include "base/FillText.h"
+#include "base/Translate.h"
 #include "browse/QueryComposer.h"
 #include "cli/CliArgs.h"
 #include "cli/CliCatalogue.h"
@@ -6,7 +8,6 @@
 #include "output/AccessExport.h"
 #include "output/CatalogueExportSource.h"
 #include "output/Export.h"
-#include "settings/Translate.h"
 
 #include <algorithm>
 #include <cctype>

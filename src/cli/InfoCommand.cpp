@@ -1,8 +1,9 @@
+#include "base/Translate.h"
+#include "base/Utf8.h"
 #include "catalogue/Statistics.h"
 #include "cli/CliArgs.h"
 #include "cli/CliCatalogue.h"
 #include "cli/CliCommands.h"
-#include "settings/Translate.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -20,23 +21,16 @@ TCliSyntax InfoSyntax() {
             {}};
 }
 
-size_t CodePoints(const std::string& text) {
-    size_t points = 0;
-    for (const char c : text)
-        points += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return points;
-}
-
 // The first column left-aligned, the numbers right-aligned, two blanks between columns.
 void PrintTable(const std::vector<TTableRow>& rows) {
     std::vector<size_t> widths(rows.front().size(), 0);
     for (const TTableRow& row : rows)
         for (size_t c = 0; c < row.size(); ++c)
-            widths[c] = std::max(widths[c], CodePoints(row[c]));
+            widths[c] = std::max(widths[c], CodePointCount(row[c]));
     for (const TTableRow& row : rows) {
         std::string line;
         for (size_t c = 0; c < row.size(); ++c) {
-            const std::string pad(widths[c] - CodePoints(row[c]), ' ');
+            const std::string pad(widths[c] - CodePointCount(row[c]), ' ');
             line += c == 0 ? row[c] + pad : "  " + pad + row[c];
         }
         while (!line.empty() && line.back() == ' ')

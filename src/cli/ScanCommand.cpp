@@ -1,3 +1,6 @@
+#include "base/FillText.h"
+#include "base/Translate.h"
+#include "base/Utf8.h"
 #include "catalogue/CatalogueConnection.h"
 #include "catalogue/ScanThread.h"
 #include "cli/CliArgs.h"
@@ -5,7 +8,6 @@
 #include "cli/CliCommands.h"
 #include "cli/CliProgress.h"
 #include "readers/TabFormats.h"
-#include "settings/Translate.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -118,15 +120,6 @@ private:
     bool Pending = false, Ended = false, Closed = false;
 };
 
-// Cuts UTF-8 text to at most columns code points.
-std::string FitColumns(const std::string& text, size_t columns) {
-    size_t points = 0;
-    for (size_t i = 0; i < text.size(); ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && ++points > columns)
-            return text.substr(0, i);
-    return text;
-}
-
 void DrawProgressLine(const std::string& stage, const std::string& folder, int added, int errors) {
     winsize ws{};
     const size_t width = ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 1 ? ws.ws_col : 80;
@@ -141,7 +134,7 @@ void DrawProgressLine(const std::string& stage, const std::string& folder, int a
         line += ' ';
         line += folder;
     }
-    std::fprintf(stderr, "\r%s\x1b[K", FitColumns(line, width - 1).c_str());
+    std::fprintf(stderr, "\r%s\x1b[K", std::string(FirstCodePoints(line, width - 1)).c_str());
     std::fflush(stderr);
 }
 

@@ -1,7 +1,7 @@
+#include "base/Translate.h"
 #include "cli/CliArgs.h"
 #include "cli/CliCatalogue.h"
 #include "cli/CliCommands.h"
-#include "settings/Translate.h"
 
 namespace {
 

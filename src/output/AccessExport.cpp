@@ -3,9 +3,10 @@
 #include <cmath>
 #include <vector>
 
+#include "base/FillText.h"
+#include "base/Translate.h"
 #include "output/JetWriter.h"
 #include "output/ZipArchive.h"
-#include "settings/Translate.h"
 
 namespace {
 
@@ -41,11 +42,6 @@ bool ProgressStep(const TExportOptions& options, const TExportResult& result) {
     return options.Stop && options.Stop->load();
 }
 
-std::string ReplaceFirst(std::string text, const std::string& mark, const std::string& value) {
-    const size_t at = text.find(mark);
-    return at == std::string::npos ? text : text.replace(at, mark.size(), value);
-}
-
 } // namespace
 
 std::string AccessDataFile() {
@@ -56,7 +52,7 @@ bool CopyAccessTemplate(const std::string& dataFile, const std::string& target, 
     std::string cause;
     if (ExtractZipEntry(dataFile, TemplateEntry, target, cause))
         return true;
-    error = ReplaceFirst(Tr("Cannot create file \"%s\""), "%s", target) + "\n" + cause;
+    error = FillText(Tr("Cannot create file \"%s\""), {target}) + "\n" + cause;
     return false;
 }
 
@@ -88,7 +84,7 @@ TAccessExportResult ExportAccessRows(TExportRowSource& source, const std::string
 }
 
 std::string CutValuesText(int64_t count) {
-    return ReplaceFirst(TrN("%d value did not fit its Access column and was cut.",
-                            "%d values did not fit their Access columns and were cut.", count),
-                        "%d", std::to_string(count));
+    return FillText(TrN("%d value did not fit its Access column and was cut.",
+                        "%d values did not fit their Access columns and were cut.", count),
+                    {std::to_string(count)});
 }

@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <iconv.h>
 
-#include "output/Utf8.h"
-#include "readers/TabInfo.h"
+#include "base/Error.h"
+#include "base/Utf8.h"
 
 namespace {
 
@@ -18,10 +18,6 @@ size_t RefusedLength(const char* p, size_t n) {
     char32_t cp;
     size_t len = DecodeUtf8(reinterpret_cast<const unsigned char*>(p), n, cp);
     return len ? len : 1;
-}
-
-bool IsAscii(std::string_view s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 } // namespace

@@ -8,9 +8,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "base/Translate.h"
 #include "catalogue/TextConvert.h"
 #include "output/ExportWriters.h"
-#include "settings/Translate.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <string_view>
 #include <variant>
 
+#include "base/Utf8.h"
 #include "output/ExportWriters.h"
-#include "output/Utf8.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "output/JetLayout.h"
 
+#include "base/Utf8.h"
+
 #include <algorithm>
 #include <array>
 #include <numeric>
@@ -108,7 +110,7 @@ TJetTableDef ParseJetTableDef(TJetBytes page) {
         std::u16string name;
         for (size_t i = 0; i + 1 < length; i += 2)
             name.push_back(static_cast<char16_t>(JetGet16(p + at + 2 + i)));
-        c.Name = JetUtf8(name);
+        c.Name = Utf16ToUtf8(name);
         at += 2 + length;
     }
     return def;
@@ -178,34 +180,6 @@ std::u16string JetDecodeText(TJetBytes value) {
     return text;
 }
 
-std::string JetUtf8(std::u16string_view text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char32_t cp = text[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF)
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
-        else if (cp >= 0xD800 && cp <= 0xDFFF)
-            cp = 0xFFFD;
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | cp >> 6);
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | cp >> 12);
-            out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | cp >> 18);
-            out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-            out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-    return out;
-}
-
 void CheckJetHeader(TJetBytes page0) {
     // Page 0: type 0, the version at 0x14 (1 for Jet 4), then an RC4-masked area from 0x18 that
     // holds the database key at 0x3E; a key other than 0 means the data pages are encoded.
@@ -236,7 +210,7 @@ uint32_t FindJetTable(TJetBytes file, std::string_view name) {
                 continue;
             const TJetBytes row = page.subspan(slot.Start, slot.Length);
             const auto rowName = JetColumnValue(row, *objectName);
-            if (!rowName || !SameName(JetUtf8(JetDecodeText(*rowName)), name) ||
+            if (!rowName || !SameName(Utf16ToUtf8(JetDecodeText(*rowName)), name) ||
                 FixedNumber(row, type) != CatalogueLocalTable)
                 continue;
             const auto tdef = FixedNumber(row, id);

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "readers/TabInfo.h"
+#include "base/Error.h"
 
 // An Access file that cannot be read or written, or whose layout is not the expected one. The
 // message is English and shown as it is.
@@ -95,7 +95,6 @@ std::vector<TJetRowSlot> JetPageRows(TJetBytes page);
 std::optional<TJetBytes> JetColumnValue(TJetBytes row, const TJetColumn& c);
 // A Text value as UTF-16, from either of its stored forms.
 std::u16string JetDecodeText(TJetBytes value);
-std::string JetUtf8(std::u16string_view text);
 
 // Refuses (EJetError) a file header that is not Jet 4 or whose data pages are encoded.
 void CheckJetHeader(TJetBytes page0);

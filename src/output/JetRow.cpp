@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "output/Utf8.h"
+#include "base/Utf8.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "output/JetWriter.h"
 
+#include "base/FileDescriptor.h"
+
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -38,30 +40,21 @@ void Require(bool condition, const char* what) {
 // The open database file: checked whole reads and writes at an offset.
 class TJetFile {
 public:
-    TJetFile() = default;
-    ~TJetFile() {
-        if (Fd >= 0)
-            ::close(Fd);
-    }
-    TJetFile(const TJetFile&) = delete;
-    TJetFile& operator=(const TJetFile&) = delete;
-
     void Open(const std::string& path) {
-        if (Fd >= 0)
-            ::close(Fd);
-        Fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-        if (Fd < 0)
+        File = TFileDescriptor(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+        if (!File.IsOpen())
             RaiseSystemError(errno);
     }
     std::vector<uint8_t> ReadAll(size_t limit) {
         struct stat st;
-        if (::fstat(Fd, &st) != 0)
+        if (::fstat(File.Get(), &st) != 0)
             RaiseSystemError(errno);
         Require(S_ISREG(st.st_mode), "The database is not a regular file.");
         Require(static_cast<size_t>(st.st_size) <= limit, "The database is larger than an empty template.");
         std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
         for (size_t done = 0; done < bytes.size();) {
-            const ssize_t n = ::pread(Fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+            const ssize_t n =
+                ::pread(File.Get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
@@ -72,7 +65,7 @@ public:
     }
     void WriteAt(uint64_t offset, const uint8_t* data, size_t size) {
         while (size > 0) {
-            const ssize_t n = ::pwrite(Fd, data, size, static_cast<off_t>(offset));
+            const ssize_t n = ::pwrite(File.Get(), data, size, static_cast<off_t>(offset));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
@@ -81,14 +74,12 @@ public:
         }
     }
     void Close() {
-        const int fd = Fd;
-        Fd = -1;
-        if (fd >= 0 && ::close(fd) != 0 && errno != EINTR)
+        if (!File.Close())
             RaiseSystemError(errno);
     }
 
 private:
-    int Fd = -1;
+    TFileDescriptor File;
 };
 
 // A page map row of the template, where it lies in the file and its bytes.

@@ -13,22 +13,16 @@ namespace {
 
 } // namespace
 
-TFileSink::~TFileSink() {
-    if (Fd >= 0)
-        ::close(Fd);
-}
-
 void TFileSink::Create(const std::string& path) {
-    if (Fd >= 0)
-        Close();
-    Fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (Fd < 0)
+    Close();
+    File = TFileDescriptor(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (!File.IsOpen())
         RaiseSystemError(errno);
     Block.reserve(BlockSize);
 }
 
 void TFileSink::Write(const void* data, size_t count) {
-    if (Fd < 0)
+    if (!File.IsOpen())
         RaiseSystemError(EBADF);
     if (Block.size() + count > BlockSize)
         Flush();
@@ -44,7 +38,7 @@ void TFileSink::Flush() {
     const char* p = Block.data();
     size_t left = Block.size();
     while (left > 0) {
-        ssize_t n = ::write(Fd, p, left);
+        ssize_t n = ::write(File.Get(), p, left);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -56,17 +50,14 @@ void TFileSink::Flush() {
 }
 
 void TFileSink::Close() {
-    if (Fd < 0)
+    if (!File.IsOpen())
         return;
     try {
         Flush();
     } catch (...) {
-        ::close(Fd);
-        Fd = -1;
+        File.Reset();
         throw;
     }
-    int fd = Fd;
-    Fd = -1;
-    if (::close(fd) != 0 && errno != EINTR)
+    if (!File.Close())
         RaiseSystemError(errno);
 }

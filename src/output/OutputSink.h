@@ -3,7 +3,8 @@
 #include <cstddef>
 #include <string>
 
-#include "readers/TabInfo.h"
+#include "base/Error.h"
+#include "base/FileDescriptor.h"
 
 // A write to an export target failed; the message is the system's own text.
 class EWriteError : public EQuiravelError {
@@ -35,7 +36,6 @@ private:
 class TFileSink : public TByteSink {
 public:
     TFileSink() = default;
-    ~TFileSink() override;
     TFileSink(const TFileSink&) = delete;
     TFileSink& operator=(const TFileSink&) = delete;
 
@@ -46,6 +46,6 @@ public:
 private:
     static constexpr size_t BlockSize = 64 * 1024;
     void Flush();
-    int Fd = -1;
+    TFileDescriptor File;
     std::string Block;
 };

@@ -12,7 +12,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "settings/Translate.h"
+#include "base/FillText.h"
+#include "base/Translate.h"
+#include "base/Utf8.h"
 
 namespace {
 
@@ -109,8 +111,8 @@ bool TZipArchive::TState::Break(const std::string& message) {
 
 std::string TZipArchive::TState::WriteFailure() const {
     const int err = errno; // before a lookup can change it
-    return FillZipText(Tr("Cannot write the archive \"%s\". %s"),
-                       {Target, err ? SystemErrorText(err) : Tr("The write failed.")});
+    return FillText(Tr("Cannot write the archive \"%s\". %s"),
+                    {Target, err ? SystemErrorText(err) : Tr("The write failed.")});
 }
 
 bool TZipArchive::TState::Begin(const std::string& path) {
@@ -119,14 +121,14 @@ bool TZipArchive::TState::Begin(const std::string& path) {
     // The rename at Close would replace a file that may not be written to; refuse it as a write would.
     if (::access(Target.c_str(), F_OK) == 0 && ::access(Target.c_str(), W_OK) != 0) {
         reason = SystemErrorText(errno);
-        return Fail(FillZipText(Tr("Cannot create the archive \"%s\". %s"), {path, reason}));
+        return Fail(FillText(Tr("Cannot create the archive \"%s\". %s"), {path, reason}));
     }
     if (!Temp.Create(Target, reason))
-        return Fail(FillZipText(Tr("Cannot create the archive \"%s\". %s"), {path, reason}));
+        return Fail(FillText(Tr("Cannot create the archive \"%s\". %s"), {path, reason}));
     Zip.reset(zipOpen64(Temp.Path().c_str(), APPEND_STATUS_CREATE));
     if (!Zip) {
         reason = SystemErrorText(errno);
-        return Fail(FillZipText(Tr("Cannot create the archive \"%s\". %s"), {path, reason}));
+        return Fail(FillText(Tr("Cannot create the archive \"%s\". %s"), {path, reason}));
     }
     Buffer.resize(ReadPieceSize);
     return true;
@@ -142,8 +144,7 @@ bool TZipArchive::Create(const std::string& path) {
     Abandon();
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        return S->Fail(
-            FillZipText(Tr("Cannot create the archive \"%s\". %s"), {path, Tr("It is not a file.")}));
+        return S->Fail(FillText(Tr("Cannot create the archive \"%s\". %s"), {path, Tr("It is not a file.")}));
     return S->Begin(path) || (Abandon(), false);
 }
 
@@ -152,15 +153,15 @@ bool TZipArchive::OpenForAdding(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 && errno == ENOENT)
         return Create(path);
-    const std::string notZip = FillZipText(Tr("\"%s\" is not a Zip archive, or it cannot be read."), {path});
+    const std::string notZip = FillText(Tr("\"%s\" is not a Zip archive, or it cannot be read."), {path});
     TUnzHandle old(S_ISREG(st.st_mode) ? unzOpen64(path.c_str()) : nullptr);
     std::vector<std::string> names;
     std::string badEntry;
     if (!old || !ReadZipEntryNames(old.get(), names, badEntry)) {
         std::string text = badEntry.empty() ? notZip
-                                            : FillZipText(Tr("The archive \"%s\" holds an entry this program "
-                                                             "cannot carry over: \"%s\"."),
-                                                          {path, badEntry});
+                                            : FillText(Tr("The archive \"%s\" holds an entry this program "
+                                                          "cannot carry over: \"%s\"."),
+                                                       {path, badEntry});
         return S->Fail(text);
     }
     if (!S->Begin(path)) {
@@ -212,7 +213,7 @@ TZipAddResult TZipArchive::AddFile(const std::string& sourcePath) {
     }
     const std::string cannotRead = Tr("Cannot read the file \"%s\". %s");
     if (opened == TOpenOutcome::Failed) {
-        S->Fail(FillZipText(cannotRead, {sourcePath, openError}));
+        S->Fail(FillText(cannotRead, {sourcePath, openError}));
         return result;
     }
     const TFileId id{st.st_dev, st.st_ino};
@@ -225,7 +226,7 @@ TZipAddResult TZipArchive::AddFile(const std::string& sourcePath) {
     result.Renamed = name != formed;
     const ssize_t first = ReadPiece(fd.Get(), S->Buffer);
     if (first < 0) {
-        S->Fail(FillZipText(cannotRead, {sourcePath, SystemErrorText(errno)}));
+        S->Fail(FillText(cannotRead, {sourcePath, SystemErrorText(errno)}));
         return result;
     }
     if ((S->PreserveDirs && !S->AddFolders(sourcePath, name, st.st_mtime)) ||
@@ -309,7 +310,7 @@ bool TZipArchive::TState::WriteEntry(const std::string& source, int fd, const st
         // The entry is begun and minizip cannot take it back: this run can no longer be kept.
         if (next < 0) {
             const std::string reason = SystemErrorText(errno);
-            return Break(FillZipText(Tr("Cannot read the file \"%s\". %s"), {source, reason}));
+            return Break(FillText(Tr("Cannot read the file \"%s\". %s"), {source, reason}));
         }
         piece = static_cast<size_t>(next);
     }
@@ -319,13 +320,13 @@ bool TZipArchive::TState::WriteEntry(const std::string& source, int fd, const st
 
 bool TZipArchive::TState::Finish() {
     if (Old && !CopyZipEntries(Old.get(), Zip.get(), Superseded, Error))
-        return Break(FillZipText(Tr("Cannot write the archive \"%s\". %s"), {Target, Error}));
+        return Break(FillText(Tr("Cannot write the archive \"%s\". %s"), {Target, Error}));
     errno = 0;
     if (zipClose(Zip.release(), OldComment.empty() ? nullptr : OldComment.c_str()) != ZIP_OK)
         return Break(WriteFailure());
     std::string reason;
     if (!Temp.MoveOver(Target, reason))
-        return Break(FillZipText(Tr("Cannot write the archive \"%s\". %s"), {Target, reason}));
+        return Break(FillText(Tr("Cannot write the archive \"%s\". %s"), {Target, reason}));
     return true;
 }
 

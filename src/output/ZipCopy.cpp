@@ -11,7 +11,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "settings/Translate.h"
+#include "base/FillText.h"
+#include "base/Translate.h"
 
 namespace {
 
@@ -132,8 +133,8 @@ bool CopyZipEntries(void* from, void* to, const std::unordered_set<std::string>&
             continue;
         if (!CopyOneEntry(from, to, entry, buffer)) {
             const int err = errno;
-            error = FillZipText(Tr("Cannot carry over the entry \"%s\". %s"),
-                                {entry.Name, err ? SystemErrorText(err) : Tr("The archive is damaged.")});
+            error = FillText(Tr("Cannot carry over the entry \"%s\". %s"),
+                             {entry.Name, err ? SystemErrorText(err) : Tr("The archive is damaged.")});
             return false;
         }
     }
@@ -199,11 +200,11 @@ bool ExtractZipEntry(const std::string& archive, const std::string& entryName, c
                      std::string& error) {
     TUnzHandle unz(unzOpen64(archive.c_str()));
     if (!unz) {
-        error = FillZipText(Tr("\"%s\" is not a Zip archive, or it cannot be read."), {archive});
+        error = FillText(Tr("\"%s\" is not a Zip archive, or it cannot be read."), {archive});
         return false;
     }
     if (!LocateEntry(unz.get(), entryName)) {
-        error = FillZipText(Tr("There is no entry \"%s\" in the archive \"%s\"."), {entryName, archive});
+        error = FillText(Tr("There is no entry \"%s\" in the archive \"%s\"."), {entryName, archive});
         return false;
     }
     const std::string target = ResolveTarget(dest);
@@ -214,6 +215,6 @@ bool ExtractZipEntry(const std::string& archive, const std::string& entryName, c
         if (reason.empty() && temp.MoveOver(target, reason))
             return true;
     }
-    error = FillZipText(Tr("Cannot extract \"%s\" to \"%s\". %s"), {entryName, dest, reason});
+    error = FillText(Tr("Cannot extract \"%s\" to \"%s\". %s"), {entryName, dest, reason});
     return false;
 }

@@ -21,33 +21,6 @@ void TUnzCloser::operator()(void* unz) const noexcept {
     unzClose(unz);
 }
 
-TFileDescriptor& TFileDescriptor::operator=(TFileDescriptor&& other) noexcept {
-    if (this != &other) {
-        Reset();
-        Fd = other.Release();
-    }
-    return *this;
-}
-
-int TFileDescriptor::Release() noexcept {
-    int fd = Fd;
-    Fd = -1;
-    return fd;
-}
-
-void TFileDescriptor::Reset() noexcept {
-    if (Fd >= 0)
-        ::close(Fd);
-    Fd = -1;
-}
-
-bool TFileDescriptor::Close() noexcept {
-    if (Fd < 0)
-        return true;
-    int fd = Release();
-    return ::close(fd) == 0;
-}
-
 namespace {
 
 std::string RandomSuffix() {
@@ -123,18 +96,6 @@ std::string ResolveTarget(const std::string& target) {
     return ::realpath(target.c_str(), resolved) ? std::string(resolved) : target;
 }
 
-std::string FillZipText(std::string format, std::initializer_list<std::string_view> values) {
-    size_t at = 0;
-    for (std::string_view value : values) {
-        at = format.find("%s", at);
-        if (at == std::string::npos)
-            break;
-        format.replace(at, 2, value);
-        at += value.size();
-    }
-    return format;
-}
-
 std::string SystemErrorText(int err) {
     char buffer[256];
     return ::strerror_r(err, buffer, sizeof buffer);
@@ -166,13 +127,6 @@ std::vector<unsigned char> ZipTimeExtraField(time_t t) {
     const uint32_t v = static_cast<uint32_t>(t);
     // Header 0x5455, 5 data bytes: flags (bit 0: modification time present), the time.
     return {0x55, 0x54, 5, 0, 1, uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-}
-
-bool IsAscii(std::string_view text) {
-    for (unsigned char c : text)
-        if (c >= 0x80)
-            return false;
-    return true;
 }
 
 std::string ZipEntryName(std::string_view path, bool preserveDirs) {

@@ -3,9 +3,10 @@
 // Pieces shared by the Zip archive code: handle owners, the temporary sibling file, attribute and
 // time encoding, and the raw copy of entries between archives. Not for use outside src/output.
 
+#include "base/FileDescriptor.h"
+
 #include <cstdint>
 #include <ctime>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,24 +22,6 @@ struct TUnzCloser {
 };
 using TZipHandle = std::unique_ptr<void, TZipCloser>;
 using TUnzHandle = std::unique_ptr<void, TUnzCloser>;
-
-class TFileDescriptor {
-public:
-    TFileDescriptor() = default;
-    explicit TFileDescriptor(int fd) : Fd(fd) {}
-    ~TFileDescriptor() { Reset(); }
-    TFileDescriptor(TFileDescriptor&& other) noexcept : Fd(other.Release()) {}
-    TFileDescriptor& operator=(TFileDescriptor&& other) noexcept;
-
-    int Get() const { return Fd; }
-    int Release() noexcept;
-    void Reset() noexcept;
-    // Closes and reports whether the close succeeded.
-    bool Close() noexcept;
-
-private:
-    int Fd = -1;
-};
 
 // A file created next to a target, removed again unless MoveOver put it in the target's place.
 class TSiblingTemp {
@@ -64,8 +47,6 @@ private:
 // The path to write for target: a symbolic link is followed, so the link itself stays.
 std::string ResolveTarget(const std::string& target);
 
-// Replaces each "%s" of format by the next value.
-std::string FillZipText(std::string format, std::initializer_list<std::string_view> values);
 // The system's text for errno value err.
 std::string SystemErrorText(int err);
 
@@ -79,7 +60,6 @@ uint32_t ZipDosTime(time_t t);
 unsigned long ZipExternalAttributes(mode_t mode);
 // The "UT" extra field with the modification time in UTC; empty when t does not fit.
 std::vector<unsigned char> ZipTimeExtraField(time_t t);
-bool IsAscii(std::string_view text);
 
 // Names of the entries of an open archive, in order; false when its directory cannot be read or
 // an entry cannot be carried over raw, with that entry's name in badEntry.

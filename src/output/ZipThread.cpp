@@ -4,10 +4,10 @@
 #include <cmath>
 #include <strings.h>
 
+#include "base/Translate.h"
 #include "browse/QueryComposer.h"
 #include "catalogue/CatalogueConnection.h"
 #include "output/ZipSupport.h"
-#include "settings/Translate.h"
 
 namespace {
 

@@ -2,6 +2,8 @@
 
 #include "readers/TabRead.h"
 
+#include "base/Utf8.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -66,26 +68,11 @@ public:
         if (zero != std::string::npos)
             Bytes.resize(zero);
         else if (length > GPXValueSize)
-            DropPartialUtf8();
+            Bytes.resize(DropPartialUtf8(Bytes).size()); // a cut inside a sequence leaves no half
         return std::move(Bytes);
     }
 
 private:
-    // A cut inside a UTF-8 sequence would leave an invalid character at the end.
-    void DropPartialUtf8() {
-        size_t i = Bytes.size(), continuation = 0;
-        while (i > 0 && continuation < 3 && (static_cast<uint8_t>(Bytes[i - 1]) & 0xC0) == 0x80) {
-            --i;
-            ++continuation;
-        }
-        if (i == 0)
-            return;
-        const auto lead = static_cast<uint8_t>(Bytes[i - 1]);
-        const size_t needed = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-        if (continuation < needed)
-            Bytes.resize(i - 1);
-    }
-
     size_t Tail;
     size_t Total = 0;
     std::string Bytes;

@@ -1,16 +1,11 @@
 #pragma once
 
+#include "base/Error.h"
+
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 
 #include <climits>
-
-// Base of every failure the program raises on purpose; handlers for it also catch ETabError.
-class EQuiravelError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // Malformed or truncated tablature file; the fixed English message goes verbatim into `errors`.
 class ETabError : public EQuiravelError {

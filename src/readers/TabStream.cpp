@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 TMemoryTabStream::TMemoryTabStream(const void* data, size_t size)
     : Data(static_cast<const unsigned char*>(data)), Length(size) {}
@@ -31,19 +32,18 @@ bool TFileTabStream::Open(const char* path) {
 // O_NONBLOCK: opening a fifo must not wait for a writer before fstat refuses it.
 bool TFileTabStream::OpenAt(int dirFd, const char* name) {
     Close();
-    const int fd = ::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
+    TFileDescriptor file(::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!file.IsOpen())
         return false;
     struct stat st {};
-    const bool statFailed = ::fstat(fd, &st) != 0;
-    if (statFailed || !S_ISREG(st.st_mode)) {
+    if (::fstat(file.Get(), &st) != 0)
+        return false;
+    if (!S_ISREG(st.st_mode)) {
         // After a successful fstat errno is stale, so a fifo or device gets EINVAL of its own.
-        const int err = statFailed ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        ::close(fd);
-        errno = err;
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return false;
     }
-    Fd = fd;
+    File = std::move(file);
     FileSize = static_cast<uint64_t>(st.st_size);
     MTime = st.st_mtim.tv_sec;
     Pos = 0;
@@ -53,19 +53,17 @@ bool TFileTabStream::OpenAt(int dirFd, const char* name) {
 }
 
 void TFileTabStream::Close() {
-    if (Fd >= 0)
-        ::close(Fd);
-    Fd = -1;
+    File.Reset();
 }
 
 size_t TFileTabStream::Read(void* buffer, size_t count) {
     auto* out = static_cast<unsigned char*>(buffer);
     size_t done = 0;
-    while (done < count && Fd >= 0) {
+    while (done < count && File.IsOpen()) {
         if (BufStart == BufEnd) {
             ssize_t got;
             do
-                got = ::read(Fd, Buffer, ReadSize);
+                got = ::read(File.Get(), Buffer, ReadSize);
             while (got < 0 && errno == EINTR);
             ReadSize = BufferSize;
             if (got < 0)

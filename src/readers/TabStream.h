@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/FileDescriptor.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -54,7 +56,7 @@ public:
 private:
     static constexpr size_t BufferSize = 8192;
     static constexpr size_t FirstReadSize = 4096;
-    int Fd = -1;
+    TFileDescriptor File;
     uint64_t FileSize = 0;
     uint64_t Pos = 0;
     int64_t MTime = 0;

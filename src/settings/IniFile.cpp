@@ -1,6 +1,8 @@
 #include "settings/IniFile.h"
 
-#include "settings/Translate.h"
+#include "base/FillText.h"
+#include "base/Translate.h"
+#include "base/Utf8.h"
 
 #include <QSaveFile>
 #include <QString>
@@ -47,17 +49,9 @@ bool Enclosed(const std::string& s) {
     return s.size() >= 2 && IsQuote(s.front()) && s.front() == s.back();
 }
 
-// Cuts after IniMaxValueLength characters, counting UTF-8 sequences (and stray bytes) as one.
+// Cuts after IniMaxValueLength characters.
 std::string CutValue(std::string s) {
-    size_t chars = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) == 0x80)
-            continue;
-        if (++chars > IniMaxValueLength) {
-            s.resize(i);
-            break;
-        }
-    }
+    s.resize(FirstCodePoints(s, IniMaxValueLength).size());
     return s;
 }
 
@@ -120,9 +114,7 @@ std::optional<int> ParseInteger(const std::string& s) {
 }
 
 std::string WriteErrorText(const std::string& path) {
-    std::string text = Tr("Unable to write to %s");
-    const size_t at = text.find("%s");
-    return at == npos ? text : text.replace(at, 2, path);
+    return FillText(Tr("Unable to write to %s"), {path});
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "readers/TabInfo.h"
+#include "base/Error.h"
 
 // A settings file cannot be written; the message is "Unable to write to <path>", translated.
 class EIniWriteError : public EQuiravelError {

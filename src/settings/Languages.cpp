@@ -1,6 +1,6 @@
 #include "settings/Languages.h"
 
-#include "settings/Translate.h"
+#include "base/Translate.h"
 
 #include <QLocale>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "settings/Settings.h"
 
+#include "base/Translate.h"
 #include "settings/IniFile.h"
-#include "settings/Translate.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,7 +1,7 @@
 #include "settings/WebSearch.h"
 
+#include "base/Translate.h"
 #include "settings/IniFile.h"
-#include "settings/Translate.h"
 
 #include <algorithm>
 

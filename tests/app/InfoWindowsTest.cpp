@@ -4,7 +4,7 @@
 #include "app/InfoForm.h"
 #include "catalogue/CatalogueConnection.h"
 #include "catalogue/Statistics.h"
-#include "settings/Translate.h"
+#include "base/Translate.h"
 
 #include <QAction>
 #include <QApplication>

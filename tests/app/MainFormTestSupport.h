@@ -3,8 +3,8 @@
 #include "../catalogue/OldCatalogues.h"
 #include "GuiTestSupport.h"
 #include "app/MainForm.h"
+#include "base/Translate.h"
 #include "settings/IniFile.h"
-#include "settings/Translate.h"
 
 #include <QAbstractEventDispatcher>
 #include <QEventLoop>

@@ -2,8 +2,8 @@
 #include "GuiTestSupport.h"
 #include "app/ScanDoneWnd.h"
 #include "app/ScanForm.h"
+#include "base/Translate.h"
 #include "readers/TabFormats.h"
-#include "settings/Translate.h"
 
 #include <QElapsedTimer>
 #include <QLabel>

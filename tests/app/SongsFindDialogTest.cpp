@@ -2,7 +2,7 @@
 
 #include "GuiTestSupport.h"
 #include "browse/SongsGrid.h"
-#include "settings/Translate.h"
+#include "base/Translate.h"
 
 #include <QAction>
 #include <QCheckBox>

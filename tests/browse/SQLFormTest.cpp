@@ -3,11 +3,11 @@
 #include "../app/GuiTestSupport.h"
 #include "../catalogue/OldCatalogues.h"
 #include "app/BalloonHint.h"
+#include "base/Translate.h"
 #include "browse/ResultSet.h"
 #include "browse/SqlHighlighter.h"
 #include "catalogue/CatalogueConnection.h"
 #include "settings/LayoutStore.h"
-#include "settings/Translate.h"
 
 #include <QFontDialog>
 #include <QFontInfo>

@@ -3,11 +3,11 @@
 #include "../catalogue/CatalogueFixtures.h"
 #include "../support/MemoryQuery.h"
 #include "app/ReadableColors.h"
+#include "base/Translate.h"
 #include "browse/GridDelegates.h"
 #include "browse/ResultSetModel.h"
 #include "catalogue/Sqlite.h"
 #include "settings/LayoutStore.h"
-#include "settings/Translate.h"
 
 #include <QApplication>
 #include <QSignalSpy>

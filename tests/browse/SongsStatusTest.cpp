@@ -2,9 +2,9 @@
 
 #include "../catalogue/CatalogueFixtures.h"
 #include "../support/MemoryQuery.h"
+#include "base/Translate.h"
 #include "browse/ResultSet.h"
 #include "catalogue/Sqlite.h"
-#include "settings/Translate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "catalogue/CatalogueStore.h"
 #include "CatalogueFixtures.h"
 #include "LocalTime.h"
+#include "base/Translate.h"
 #include "readers/TabRead.h"
-#include "settings/Translate.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +172,48 @@ TEST(CatalogueStore, ErrorsAndInfoReplaceTheirRows) {
 
     EXPECT_TRUE(store.WriteErrors({}));
     EXPECT_TRUE(Rows(path, "SELECT * FROM errors").empty());
+}
+
+// A write of the error list or of dbinfo that fails answers false and leaves the previous rows.
+TEST(CatalogueStore, ErrorsAndInfoThatCannotBeWrittenAnswerFalse) {
+    TTempDir dir;
+    const std::string path = Catalogue(dir, {});
+    TCatalogueStore store;
+    ASSERT_TRUE(store.OpenCatalogue(path));
+    ASSERT_TRUE(store.WriteErrors({{"/tabs/old.gp5", "Cannot read BYTE"}}));
+    ASSERT_TRUE(store.WriteInfo(1500, 1));
+    const TRows oldInfo = Rows(path, "SELECT * FROM dbinfo");
+    const TRows oldErrors = {{"/tabs/old.gp5", "Cannot read BYTE"}};
+    {
+        // A row that cannot be inserted (a trigger refuses it).
+        TSqlConnection other;
+        ASSERT_TRUE(other.Open(path, SQLITE_OPEN_READWRITE));
+        ASSERT_TRUE(other.Exec("CREATE TRIGGER refuse_errors BEFORE INSERT ON errors BEGIN "
+                               "SELECT RAISE(ABORT, 'refused'); END;"
+                               "CREATE TRIGGER refuse_info BEFORE INSERT ON dbinfo BEGIN "
+                               "SELECT RAISE(ABORT, 'refused'); END;"));
+    }
+    EXPECT_FALSE(store.WriteErrors({{"/tabs/new.gp5", "x"}}));
+    EXPECT_EQ(store.LastError(), "refused");
+    EXPECT_FALSE(store.WriteInfo(2500, 1));
+    EXPECT_EQ(Rows(path, "SELECT filename, error FROM errors"), oldErrors);
+    EXPECT_EQ(Rows(path, "SELECT * FROM dbinfo"), oldInfo);
+    {
+        TSqlConnection other;
+        ASSERT_TRUE(other.Open(path, SQLITE_OPEN_READWRITE));
+        ASSERT_TRUE(other.Exec("DROP TRIGGER refuse_errors; DROP TRIGGER refuse_info;"));
+    }
+    // A commit that cannot take the file: another connection keeps reading it (after the store
+    // has waited its busy time).
+    TSqlConnection reader;
+    ASSERT_TRUE(reader.Open(path, SQLITE_OPEN_READONLY));
+    TSqlStatement reading;
+    ASSERT_TRUE(reading.Prepare(reader, "SELECT * FROM errors"));
+    ASSERT_EQ(reading.Step(), SQLITE_ROW);
+    EXPECT_FALSE(store.WriteErrors({{"/tabs/new.gp5", "x"}}));
+    reading.Reset();
+    EXPECT_EQ(Rows(path, "SELECT filename, error FROM errors"), oldErrors);
+    EXPECT_TRUE(store.WriteErrors({{"/tabs/new.gp5", "x"}}));
 }
 
 TEST(CatalogueStore, FailuresAnswerFalseAndTouchNothing) {

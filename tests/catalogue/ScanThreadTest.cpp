@@ -156,6 +156,37 @@ TEST(ScanThread, RescanReplacesRowsFolderListAndErrors) {
               (std::vector<std::string>{"2"}));
 }
 
+// Each part of a catalogue that cannot be written makes the scan a failure, not a success.
+TEST(ScanThread, APartOfTheCatalogueThatCannotBeWrittenIsAFailure) {
+    TTempDir dir;
+    WriteFile(dir / "old/one.gp5", Gp5File("One"));
+    WriteFile(dir / "new/two.gp5", Gp5File("Two"));
+    WriteFile(dir / "new/bad.gp5", "x");
+    struct Case {
+        const char* Table;
+        std::vector<std::string> Titles; // what the catalogue holds after the failed scan
+    } cases[] = {
+        {"directories", {"One"}}, // with the folder list, nothing of the scan is committed
+        {"errors", {"Two"}},
+        {"dbinfo", {"Two"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Table);
+        const std::string db = dir / (std::string(c.Table) + ".db3");
+        ASSERT_EQ(Scan({dir / "old"}, db).Failure, "");
+        {
+            TSqlConnection other;
+            ASSERT_TRUE(other.Open(db, SQLITE_OPEN_READWRITE));
+            const std::string trigger = std::string("CREATE TRIGGER refuse BEFORE INSERT ON ") + c.Table +
+                                        " BEGIN SELECT RAISE(ABORT, 'refused'); END;";
+            ASSERT_TRUE(other.Exec(trigger.c_str()));
+        }
+        const TScanResult r = Scan({dir / "new"}, db);
+        EXPECT_EQ(r.Failure, db + ": Cannot write database");
+        EXPECT_EQ(Column(db, "SELECT title FROM tablatures"), c.Titles);
+    }
+}
+
 TEST(ScanThread, CatalogueThatCannotBeWrittenIsAFailure) {
     TTempDir dir;
     WriteFile(dir / "tabs/a.gp5", Gp5File("A"));

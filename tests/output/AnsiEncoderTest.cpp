@@ -1,5 +1,5 @@
 #include "output/AnsiEncoder.h"
-#include "readers/TabInfo.h"
+#include "base/Error.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "output/Export.h"
 #include "ByteBuilder.h"
 #include "OutputTestSupport.h"
+#include "base/Translate.h"
 #include "output/XlsWriter.h"
-#include "settings/Translate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "output/JetRow.h"
 #include "JetTestSupport.h"
+#include "base/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +105,7 @@ TEST(JetRow, CutsLongTextsAt255UnitsWithoutSplittingAPair) {
         const std::u16string text = JetDecodeText(TJetBytes(out, n));
         EXPECT_EQ(text.size(), c.Units) << c.Utf8.size();
         EXPECT_EQ(cut, c.Cut) << c.Utf8.size();
-        EXPECT_EQ(JetUtf8(text), c.Utf8.substr(0, JetUtf8(text).size())) << "a prefix of the value";
+        EXPECT_EQ(Utf16ToUtf8(text), c.Utf8.substr(0, Utf16ToUtf8(text).size())) << "a prefix of the value";
     }
     std::string cyrillic;
     for (int i = 0; i < 300; ++i)
@@ -132,9 +133,9 @@ TEST(JetRow, RoundTripsEveryColumnAndCountsWhatDidNotFit) {
         if (texts[i]) {
             auto v = JetColumnValue(row, columns[i]);
             ASSERT_TRUE(v.has_value()) << columns[i].Name << ": an empty text is not Null";
-            EXPECT_EQ(JetUtf8(JetDecodeText(*v)), texts[i]) << columns[i].Name;
+            EXPECT_EQ(Utf16ToUtf8(JetDecodeText(*v)), texts[i]) << columns[i].Name;
         }
-    EXPECT_EQ(JetUtf8(JetDecodeText(*JetColumnValue(row, columns[2]))), longText.substr(0, 255));
+    EXPECT_EQ(Utf16ToUtf8(JetDecodeText(*JetColumnValue(row, columns[2]))), longText.substr(0, 255));
     EXPECT_EQ(static_cast<int32_t>(JetGet32(JetColumnValue(row, columns[3])->data())), INT32_MIN);
     EXPECT_EQ(static_cast<int32_t>(JetGet32(JetColumnValue(row, columns[7])->data())), INT32_MAX);
 

@@ -1,6 +1,7 @@
 #include "output/JetWriter.h"
 #include "JetTestSupport.h"
 #include "OutputTestSupport.h"
+#include "base/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -107,7 +108,7 @@ TEST_F(JetWriterTest, KeepsTheMapsRightAndTheRowsReadable) {
             for (TJetBytes row : page) {
                 const TTextRow want = c.Make(i++);
                 for (int t = 0; t < 6; ++t)
-                    ASSERT_EQ(JetUtf8(JetDecodeText(*JetColumnValue(row, read[t]))), want.Texts[t])
+                    ASSERT_EQ(Utf16ToUtf8(JetDecodeText(*JetColumnValue(row, read[t]))), want.Texts[t])
                         << "row " << i;
                 ASSERT_EQ(JetGet32(JetColumnValue(row, read[6])->data()), want.Number);
             }

@@ -1,4 +1,4 @@
-#include "settings/Translate.h"
+#include "base/Translate.h"
 
 #include <gtest/gtest.h>
 
