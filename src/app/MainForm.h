@@ -226,10 +226,9 @@ private:
     void AttachRows(TBrowseList list, std::shared_ptr<const TResultSet> rows);
     void ListChanged(TBrowseList list);
     // Side-list cursor moves that always raise the list's data change, also when the cursor stays.
-    void MoveToFirstRow(QTableView* grid);
+    void MoveToFirstRow(TBrowseList list);
     // The first row whose value equals value exactly (case-sensitive, whole value); false if none.
-    bool LocateRow(QTableView* grid, const std::string& value);
-    void RaiseDataChange(QTableView* grid);
+    bool LocateRow(TBrowseList list, const std::string& value);
     void DeactivateLists();
     // Connection and the workers' readers; the workers must be idle.
     void OpenConnections(const std::string& path);

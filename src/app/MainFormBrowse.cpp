@@ -3,18 +3,15 @@
 #include "app/ListModel.h"
 #include "app/QtText.h"
 #include "app/SideListNavigation.h"
-#include "base/FillText.h"
 #include "browse/QueryThreads.h"
-#include "browse/SQLForm.h"
 #include "browse/SongsGrid.h"
+#include "browse/SongsStatus.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QDockWidget>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QLineEdit>
 #include <QTableView>
 
 // Carrying out the browse session's replies: refills, cursor moves, the info line.
@@ -48,27 +45,13 @@ void TMainForm::ConnectLists() {
 }
 
 QTableView* TMainForm::Grid(TBrowseList list) const {
-    switch (list) {
-    case TBrowseList::Artists:
-        return ArtistsGrid;
-    case TBrowseList::Albums:
-        return AlbumsGrid;
-    case TBrowseList::Songs:
-        break;
-    }
-    return SongsGrid;
+    const std::array<QTableView*, 3> grids{ArtistsGrid, AlbumsGrid, SongsGrid};
+    return grids[static_cast<size_t>(list)];
 }
 
 TListModel* TMainForm::Model(TBrowseList list) const {
-    switch (list) {
-    case TBrowseList::Artists:
-        return ArtistsModel;
-    case TBrowseList::Albums:
-        return AlbumsModel;
-    case TBrowseList::Songs:
-        break;
-    }
-    return SongsModel;
+    const std::array<TListModel*, 3> models{ArtistsModel, AlbumsModel, SongsModel};
+    return models[static_cast<size_t>(list)];
 }
 
 TQThreadManager* TMainForm::Manager(TBrowseList list) const {
@@ -82,9 +65,9 @@ bool TMainForm::Carry(const TBrowseReply& reply) {
     for (const TRefill& refill : reply.Refills)
         Refill(refill);
     if (reply.MoveToFirst)
-        MoveToFirstRow(Grid(*reply.MoveToFirst));
+        MoveToFirstRow(*reply.MoveToFirst);
     for (const TLocate& locate : reply.Locates)
-        LocateRow(Grid(locate.List), locate.Value);
+        LocateRow(locate.List, locate.Value);
     if (reply.SortButtons)
         ApplySortButtons();
     if (reply.UpdateInfo)
@@ -145,41 +128,34 @@ void TMainForm::ListChanged(TBrowseList list) {
     Carry(Session.ListChanged(list, CurrentValue(Grid(list))));
 }
 
-void TMainForm::MoveToFirstRow(QTableView* grid) {
+// The session hears of the list's data change also when the cursor stays where it was.
+void TMainForm::MoveToFirstRow(TBrowseList list) {
+    QTableView* grid = Grid(list);
     const QModelIndex first = grid->model()->index(0, 0);
     if (!first.isValid() || grid->currentIndex().row() == 0)
-        return RaiseDataChange(grid);
+        return ListChanged(list);
     grid->setCurrentIndex(first);
 }
 
-void TMainForm::RaiseDataChange(QTableView* grid) {
-    if (grid == ArtistsGrid)
-        ListChanged(TBrowseList::Artists);
-    else if (grid == AlbumsGrid)
-        ListChanged(TBrowseList::Albums);
-}
-
-bool TMainForm::LocateRow(QTableView* grid, const std::string& value) {
-    const TListModel* model = grid == ArtistsGrid ? ArtistsModel : AlbumsModel;
-    const TResultSet* rows = model->ResultSet().get();
+bool TMainForm::LocateRow(TBrowseList list, const std::string& value) {
+    const TResultSet* rows = Model(list)->ResultSet().get();
     if (!rows || rows->ColumnCount() == 0)
         return false;
     for (size_t row = 0; row < rows->RowCount(); ++row) {
         if (rows->Cell(row, 0) != value)
             continue;
         const int target = static_cast<int>(row);
-        if (grid->currentIndex().row() == target)
-            RaiseDataChange(grid);
+        if (Grid(list)->currentIndex().row() == target)
+            ListChanged(list);
         else
-            grid->setCurrentIndex(model->index(target, 0));
+            Grid(list)->setCurrentIndex(Model(list)->index(target, 0));
         return true;
     }
     return false;
 }
 
 QString TMainForm::TabCountText() const {
-    const int rows = SongsModel->rowCount();
-    return QStr(FillText(TrN("%d tablature", "%d tablatures", rows), {std::to_string(rows)}));
+    return CountText(static_cast<size_t>(SongsModel->rowCount()));
 }
 
 void TMainForm::UpdateInfoLabel() {

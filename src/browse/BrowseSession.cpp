@@ -1,12 +1,24 @@
 #include "browse/BrowseSession.h"
 
-#include "settings/Settings.h"
 #include "base/Translate.h"
+#include "settings/Settings.h"
 
 namespace {
 
 size_t Side(TBrowseList list) {
     return list == TBrowseList::Artists ? 0 : 1;
+}
+
+// The reply with the info line updated after it.
+TBrowseReply WithInfo(TBrowseReply reply) {
+    reply.UpdateInfo = true;
+    return reply;
+}
+
+// The reply, taking the key or wheel turn from the list.
+TBrowseReply Consuming(TBrowseReply reply) {
+    reply.Consumed = true;
+    return reply;
 }
 
 } // namespace
@@ -33,13 +45,13 @@ BrowseInput TBrowseSession::ComposerInput() const {
     in.AllAlbums = AllAlbumsChosen;
     in.Artist = Current[0];
     in.Album = Current[1];
-    in.SearchCompareMode = decltype(in.SearchCompareMode)(Settings.Search.SearchCompareMode);
-    in.FileNameSearch = decltype(in.FileNameSearch)(Settings.Search.FileNameSearch);
+    in.SearchCompareMode = Settings.Search.SearchCompareMode;
+    in.FileNameSearch = Settings.Search.FileNameSearch;
     in.FolderPath = Folder;
     return in;
 }
 
-bool TBrowseSession::InPlace(TBrowseList, TQueryKind kind) const {
+bool TBrowseSession::InPlace(TQueryKind kind) const {
     return !Settings.Search.UseThreads || SyncDepth > 0 || kind == TQueryKind::Folder ||
            kind == TQueryKind::SQL;
 }
@@ -70,7 +82,7 @@ void TBrowseSession::Refill(TBrowseReply& reply, TBrowseList list) const {
         }
         break;
     }
-    const bool inPlace = reply.Sequence || InPlace(list, kind);
+    const bool inPlace = reply.Sequence || InPlace(kind);
     reply.Refills.push_back({list, kind, std::move(sql), inPlace});
 }
 
@@ -169,25 +181,21 @@ TBrowseReply TBrowseSession::SearchModeOff() {
     Searching = false;
     if (View == TViewMode::Search)
         View = TViewMode::Browse;
-    TBrowseReply reply = RequeryArtists();
-    reply.UpdateInfo = true;
-    return reply;
+    return WithInfo(RequeryArtists());
 }
 
 TBrowseReply TBrowseSession::SQLModeOff() {
-    if (View == TViewMode::SQL)
-        LeaveView();
-    TBrowseReply reply = RequerySongs();
-    reply.UpdateInfo = true;
-    return reply;
+    return ViewOff(TViewMode::SQL);
 }
 
 TBrowseReply TBrowseSession::FolderModeOff() {
-    if (View == TViewMode::Folder)
+    return ViewOff(TViewMode::Folder);
+}
+
+TBrowseReply TBrowseSession::ViewOff(TViewMode view) {
+    if (View == view)
         LeaveView();
-    TBrowseReply reply = RequerySongs();
-    reply.UpdateInfo = true;
-    return reply;
+    return WithInfo(RequerySongs());
 }
 
 TBrowseReply TBrowseSession::FlipSortDirection(TBrowseList list) {
@@ -215,16 +223,12 @@ TBrowseReply TBrowseSession::ChooseHeading(TBrowseList list) {
     All(list) = true;
     if (list == TBrowseList::Artists)
         AllAlbumsChosen = true;
-    TBrowseReply reply = RequeryFollowing(list);
-    reply.UpdateInfo = true;
-    return reply;
+    return WithInfo(RequeryFollowing(list));
 }
 
 TBrowseReply TBrowseSession::LeaveHeading(TBrowseList list) {
     All(list) = false;
-    TBrowseReply reply = RequeryFollowing(list);
-    reply.UpdateInfo = true;
-    return reply;
+    return WithInfo(RequeryFollowing(list));
 }
 
 // The first row's data change refills the lists that follow.
@@ -232,8 +236,7 @@ TBrowseReply TBrowseSession::LeaveHeadingToFirstRow(TBrowseList list) {
     All(list) = false;
     TBrowseReply reply;
     reply.MoveToFirst = list;
-    reply.UpdateInfo = true;
-    return reply;
+    return WithInfo(reply);
 }
 
 TBrowseReply TBrowseSession::HeadingPressed(TBrowseList list) {
@@ -251,18 +254,14 @@ TBrowseReply TBrowseSession::RowPressed(TBrowseList list) {
         return {};
     if (!Searching)
         LeaveView();
-    TBrowseReply reply = RequerySongs();
-    reply.UpdateInfo = true;
-    return reply;
+    return WithInfo(RequerySongs());
 }
 
 TBrowseReply TBrowseSession::Clicked() {
     if (!Open || (View != TViewMode::Folder && View != TViewMode::SQL))
         return {};
     LeaveView();
-    TBrowseReply reply = RequerySongs();
-    reply.UpdateInfo = true;
-    return reply;
+    return WithInfo(RequerySongs());
 }
 
 // From search results back to browsing, on the heading or on the double-clicked value.
@@ -306,13 +305,7 @@ TBrowseReply TBrowseSession::KeyPressed(TBrowseList list, TListKey key) {
     case TListKey::Up:
         return AtFirstRow(list) ? ChooseHeading(list) : TBrowseReply{};
     case TListKey::Down:
-        if (!All(list))
-            return {};
-        {
-            TBrowseReply reply = LeaveHeadingToFirstRow(list);
-            reply.Consumed = true;
-            return reply;
-        }
+        return All(list) ? Consuming(LeaveHeadingToFirstRow(list)) : TBrowseReply{};
     case TListKey::Neutral:
         return {};
     case TListKey::Other:
@@ -329,12 +322,7 @@ TBrowseReply TBrowseSession::WheelTurned(TBrowseList list, bool up) {
             LeaveView();
         return ChooseHeading(list);
     }
-    if (!up && All(list)) {
-        TBrowseReply reply = LeaveHeadingToFirstRow(list);
-        reply.Consumed = true;
-        return reply;
-    }
-    return {};
+    return !up && All(list) ? Consuming(LeaveHeadingToFirstRow(list)) : TBrowseReply{};
 }
 
 TBrowseReply TBrowseSession::BarAction(TBrowseList list, TBarAction action, int position, bool cursorMoves) {
@@ -347,11 +335,7 @@ TBrowseReply TBrowseSession::BarAction(TBrowseList list, TBarAction action, int 
         if (!AtFirstRow(list))
             return {};
         All(list) = true;
-        {
-            TBrowseReply reply = RequeryFollowing(list);
-            reply.UpdateInfo = true;
-            return reply;
-        }
+        return WithInfo(RequeryFollowing(list));
     case TBarAction::LineDown:
         leave = All(list);
         break;
@@ -406,9 +390,7 @@ TBrowseReply TBrowseSession::SelectAlbum(std::string artist, std::string album) 
 TBrowseReply TBrowseSession::SelectDir(const std::string& fileName) {
     Folder = DirectoryPart(fileName);
     View = TViewMode::Folder;
-    TBrowseReply reply = RequerySongs();
-    reply.UpdateInfo = true;
-    return reply;
+    return WithInfo(RequerySongs());
 }
 
 TBrowseReply TBrowseSession::SQLConfirmed() {

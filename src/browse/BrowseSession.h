@@ -157,12 +157,14 @@ private:
     bool AtFirstRow(TBrowseList list) const;
     // The tablature view falls back to the search results, or to browsing.
     void LeaveView();
+    // The folder or SQL view off: back to the search results, or to browsing.
+    TBrowseReply ViewOff(TViewMode view);
     TBrowseReply RequeryFollowing(TBrowseList list) const;
     TBrowseReply ChooseHeading(TBrowseList list);
     TBrowseReply LeaveHeading(TBrowseList list);
     TBrowseReply LeaveHeadingToFirstRow(TBrowseList list);
     void Refill(TBrowseReply& reply, TBrowseList list) const;
-    bool InPlace(TBrowseList list, TQueryKind kind) const;
+    bool InPlace(TQueryKind kind) const;
 
     AppSettings& Settings;
     BrowseInput Input;

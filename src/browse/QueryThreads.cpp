@@ -150,7 +150,7 @@ bool TQThreadManager::IsIdle() const {
 
 void TQThreadManager::RefillInPlace(const std::string& sql) {
     NoteInPlaceRefill();
-    Deliver(InPlaceRunner ? InPlaceRunner(sql) : Runner(sql));
+    Attach(InPlaceRunner ? InPlaceRunner(sql) : Runner(sql));
 }
 
 void TQThreadManager::NoteInPlaceRefill() {
@@ -179,14 +179,10 @@ void TQThreadManager::HandOver(TResult& result) {
         return ReportFailure(result.Error);
     // An exception escaping here would cross the event loop.
     try {
-        Deliver(std::move(result.Rows));
+        Attach(std::move(result.Rows));
     } catch (const std::exception& e) {
         ReportFailure(e.what());
     }
-}
-
-void TQThreadManager::Deliver(std::shared_ptr<const TResultSet> rows) {
-    Attach(std::move(rows));
 }
 
 void TQThreadManager::ReportFailure(const std::string& message) {

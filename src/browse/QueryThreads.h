@@ -81,7 +81,6 @@ private:
 
     // Run on the main thread as the worker's queued call.
     void HandOver(TResult& result);
-    void Deliver(std::shared_ptr<const TResultSet> rows);
     void ReportFailure(const std::string& message);
 
     TQueryAttach Attach;
