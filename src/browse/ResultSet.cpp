@@ -151,14 +151,8 @@ std::shared_ptr<const TResultSet> ReadAll(TSqlStatement& statement) {
 
 std::shared_ptr<const TResultSet> RunQuery(TSqlConnection& db, std::string_view sql) {
     TSqlStatement statement;
-    std::string error;
-    {
-        TSqlMutexLock lock(db.Handle());
-        if (!statement.Prepare(db, sql))
-            error = db.LastError();
-    }
-    if (!statement.IsPrepared())
-        ThrowDatabaseError(error);
+    if (!statement.Prepare(db, sql))
+        ThrowDatabaseError(statement.LastError());
     return ReadAll(statement);
 }
 

@@ -76,14 +76,9 @@ TSqlStatement TCatalogueConnection::Prepare(std::string_view sql) {
     if (!Db.IsOpen())
         throw EDatabaseError(Tr("Database not loaded"));
     TSqlStatement statement;
-    std::string message;
-    {
-        TSqlMutexLock lock(Db.Handle());
-        if (statement.Prepare(Db, sql))
-            return statement;
-        message = Db.LastError();
-    }
-    ThrowDatabaseError(message);
+    if (!statement.Prepare(Db, sql))
+        ThrowDatabaseError(statement.LastError());
+    return statement;
 }
 
 bool TCatalogueConnection::Step(TSqlStatement& statement) {

@@ -36,7 +36,7 @@ bool ParseWholeNumber(std::string_view text, int& value) {
 int ReadCatalogueVersion(TSqlConnection& db) {
     TSqlStatement query;
     if (!query.Prepare(db, "SELECT * FROM dbinfo WHERE iKey='db_ver';"))
-        ThrowDatabaseError(db.LastError());
+        ThrowDatabaseError(query.LastError());
     const int rc = query.Step();
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
         ThrowDatabaseError(query.LastError());

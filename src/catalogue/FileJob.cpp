@@ -1,20 +1,15 @@
 #include "catalogue/FileJob.h"
 
+#include "base/SystemError.h"
 #include "base/Utf8.h"
 #include "catalogue/CatalogueStore.h"
 #include "readers/TabFormats.h"
 #include "readers/TabRead.h"
 
 #include <cerrno>
-#include <cstring>
 #include <string_view>
 
 namespace {
-
-std::string SystemErrorText(int err) {
-    char buffer[256];
-    return strerror_r(err, buffer, sizeof buffer);
-}
 
 void Fail(TFileJob& job, std::string_view path, std::string_view message) {
     job.ErrorPath = path;

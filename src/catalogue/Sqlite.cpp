@@ -61,7 +61,8 @@ bool TSqlStatement::Prepare(TSqlConnection& db, std::string_view sql) {
     Stmt.reset();
     Error.clear();
     if (!db.IsOpen()) {
-        db.NoteError("not open");
+        Error = "not open";
+        db.NoteError(Error);
         return false;
     }
     TSqlMutexLock lock(db.Handle());

@@ -12,7 +12,7 @@
 // Thread safety: a TSqlConnection opened with SQLITE_OPEN_FULLMUTEX may be used from several
 // threads; each failing call reads its message under the connection's mutex, so LastError()
 // belongs to the last failure of any thread. A TSqlStatement or TSqlTransaction belongs to one
-// thread at a time; a statement's own LastError() is the message of its last failed step.
+// thread at a time; a statement's own LastError() is the message of its last failed prepare or step.
 
 struct TSqliteCloser {
     void operator()(sqlite3* db) const noexcept { sqlite3_close_v2(db); }

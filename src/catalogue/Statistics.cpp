@@ -4,35 +4,25 @@
 #include "base/Translate.h"
 #include "catalogue/CatalogueVersion.h"
 #include "readers/TabFormats.h"
-#include "base/Translate.h"
 
 #include <QLocale>
 
-#include <algorithm>
-
 namespace {
 
-// One select of the statistics: its row number, its name as a literal padded to line up the
-// columns, and the family's counts.
+// One select of the statistics: its row number, its name and the family's counts.
 std::string StatSelect(int rownum, std::string_view name) {
-    std::string quoted = "'" + std::string(name) + "'";
-    quoted.resize(std::max<size_t>(quoted.size() + 1, 13), ' ');
-    return "select " + std::to_string(rownum) + " as rownum, " + quoted +
-           "as ftype, count(*) as fnum, round(sum(filesize)/1024.0, 2) as fsize, "
+    return "select " + std::to_string(rownum) + " as rownum, '" + std::string(name) +
+           "' as ftype, count(*) as fnum, round(sum(filesize)/1024.0, 2) as fsize, "
            "round(avg(filesize)/1024.0, 2) as favg from tablatures\n";
 }
 
-// "where (filename like '%.gtp') or\n      (filename like '%.gp3')\n"; without the parentheses for
-// a family of one extension.
+// "where (filename like '%.gtp' or filename like '%.gp3')".
 std::string FamilyCondition(const TTabFamily& family) {
-    const std::vector<std::string_view> extensions = FamilyExtensions(family);
-    if (extensions.size() == 1)
-        return "where filename like '%" + std::string(extensions[0]) + "'\n";
     std::string where;
-    for (size_t i = 0; i < extensions.size(); ++i)
-        where += std::string(i ? " or\n      " : "where ") + "(filename like '%" +
-                 std::string(extensions[i]) + "')";
-    return where + "\n";
+    for (const std::string_view ext : FamilyExtensions(family))
+        where +=
+            std::string(where.empty() ? "where (" : " or ") + "filename like '%" + std::string(ext) + "'";
+    return where + ")\n";
 }
 
 std::optional<double> OptionalReal(const TSqlStatement& row, int column) {
@@ -45,14 +35,16 @@ std::string TextAt(const TSqlStatement& row, int column) {
     return column < 0 ? std::string() : row.ColumnText(column);
 }
 
-} // namespace
-
+// Count and sizes per tablature family of TabFamilies, most files first (ties by name), then the
+// "Total" row. Extensions are matched with LIKE, so capitals count in their family.
 std::string StatisticsSql() {
     std::string sql = StatSelect(2, "Total");
     for (const TTabFamily& family : TabFamilies)
         sql += "union\n" + StatSelect(1, family.Name) + FamilyCondition(family);
-    return sql + "order by rownum, fnum desc;";
+    return sql + "order by rownum, fnum desc, ftype;";
 }
+
+} // namespace
 
 const char* const ErrorListSql = "select * from errors;";
 

@@ -9,9 +9,6 @@
 
 // What the Database Information and Errors windows read from a catalogue.
 
-// Count and sizes per tablature family of TabFamilies, most files first (ties by name), then the
-// "Total" row. Extensions are matched with LIKE, so capitals count in their family.
-std::string StatisticsSql();
 extern const char* const ErrorListSql;
 
 struct TStatRow {

@@ -5,7 +5,7 @@
 #include <string_view>
 
 // Text conversions of the catalogue: tablature texts arrive as legacy 8-bit code pages, UTF-8 or
-// UTF-16LE and are stored as UTF-8 (the UTF-8 and UTF-16 helpers are in base/Utf8.h).
+// UTF-16LE and are stored as UTF-8.
 
 // Drops leading and trailing characters with a code of 32 or below (blanks and controls).
 std::string_view TrimControls(std::string_view text);

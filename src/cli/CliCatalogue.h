@@ -6,7 +6,6 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 // What the reading commands of quiravel-cli share: opening the catalogue, their help layout and

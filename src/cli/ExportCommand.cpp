@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -125,15 +126,10 @@ int ExportAccess(TExportRowSource& source, const std::string& out) {
                   out);
 }
 
-// The MS Access database is no TExportKind: it is written by an export of its own.
-struct TExportFormat {
-    bool Access = false;
-    TExportKind Kind = TExportKind::Excel; // when not Access
-};
-
 // What the options ask for, once checked.
 struct TExportRequest {
-    TExportFormat Format;
+    // Empty for the MS Access database, which is no TExportKind: it is written by an export of its own.
+    std::optional<TExportKind> Kind;
     BrowseInput List;
     std::string CodePage;
     std::string Out;
@@ -144,12 +140,12 @@ std::string ReadExportRequest(const TCliArgs& a, TExportRequest& request) {
     std::string error, bad;
     if (!a.Has("--format"))
         return Tr("the format is missing (--format xls, html, xml or mdb)");
-    request.Format = ReadChoice<TExportFormat>(a, "--format",
-                                               {{"xls", {false, TExportKind::Excel}},
-                                                {"html", {false, TExportKind::HTML}},
-                                                {"xml", {false, TExportKind::XML}},
-                                                {"mdb", {true, TExportKind::Excel}}},
-                                               {}, error);
+    request.Kind = ReadChoice<std::optional<TExportKind>>(a, "--format",
+                                                          {{"xls", TExportKind::Excel},
+                                                           {"html", TExportKind::HTML},
+                                                           {"xml", TExportKind::XML},
+                                                           {"mdb", std::nullopt}},
+                                                          std::nullopt, error);
     if (!error.empty())
         return error;
     request.List.SortColumns = {{"title", false}};
@@ -164,7 +160,7 @@ std::string ReadExportRequest(const TCliArgs& a, TExportRequest& request) {
         return Tr("give one output file");
     request.Out = a.Positionals[0];
     std::error_code ec;
-    if (request.Format.Access && !a.Has("--overwrite") && std::filesystem::exists(request.Out, ec))
+    if (!request.Kind && !a.Has("--overwrite") && std::filesystem::exists(request.Out, ec))
         return FillText(Tr("\"%s\" exists; give --overwrite to replace it"), {request.Out});
     return {};
 }
@@ -176,12 +172,11 @@ int Export(TCatalogueConnection& db, const TExportRequest& request) {
         BrowseInput unsorted = request.List;
         unsorted.SortColumns.clear();
         TCatalogueExportSource source(db, SongsBrowseSQL(request.List), SongsBrowseSQL(unsorted));
-        if (request.Format.Access)
+        if (!request.Kind)
             return ExportAccess(source, out);
         return Report(ExportWithProgress(request.CodePage,
                                          [&](const TExportOptions& options) {
-                                             return ExportCatalogue(source, request.Format.Kind, out,
-                                                                    options);
+                                             return ExportCatalogue(source, *request.Kind, out, options);
                                          }),
                       out);
     } catch (const EDatabaseError& e) {

@@ -96,11 +96,6 @@ std::string ResolveTarget(const std::string& target) {
     return ::realpath(target.c_str(), resolved) ? std::string(resolved) : target;
 }
 
-std::string SystemErrorText(int err) {
-    char buffer[256];
-    return ::strerror_r(err, buffer, sizeof buffer);
-}
-
 uint32_t ZipDosTime(time_t t) {
     struct tm local {};
     if (!::localtime_r(&t, &local) || local.tm_year < 80)

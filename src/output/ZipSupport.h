@@ -4,12 +4,12 @@
 // time encoding, and the raw copy of entries between archives. Not for use outside src/output.
 
 #include "base/FileDescriptor.h"
+#include "base/SystemError.h"
 
 #include <cstdint>
 #include <ctime>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <sys/types.h>
 #include <unordered_set>
 #include <vector>
@@ -47,8 +47,6 @@ private:
 // The path to write for target: a symbolic link is followed, so the link itself stays.
 std::string ResolveTarget(const std::string& target);
 
-// The system's text for errno value err.
-std::string SystemErrorText(int err);
 
 // Version made by: Unix host (3), format version 2.0.
 constexpr unsigned long ZipMadeByUnix = (3ul << 8) | 20ul;

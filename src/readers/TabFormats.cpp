@@ -6,7 +6,6 @@
 #include "readers/TablEdit.h"
 #include "readers/TuxGuitar.h"
 
-#include <algorithm>
 #include <string>
 
 namespace {
@@ -33,18 +32,17 @@ const TTabFormat* FindTabFormat(std::string_view ext, uint8_t tabTypes) {
 
 std::vector<std::string_view> FamilyExtensions(const TTabFamily& family) {
     std::vector<std::string_view> extensions;
-    std::string_view rest = family.Extensions;
-    while (!rest.empty()) {
-        const size_t blank = std::min(rest.find(' '), rest.size());
-        if (blank > 0)
-            extensions.push_back(rest.substr(0, blank));
-        rest.remove_prefix(std::min(blank + 1, rest.size()));
-    }
+    for (const TTabFormat& f : Formats)
+        if (f.TypeFlag == family.Flag)
+            extensions.push_back(f.Extension);
     return extensions;
 }
 
 std::string FamilyCaption(const TTabFamily& family) {
-    return std::string(family.Name) + " (" + std::string(family.Extensions) + ")";
+    std::string caption = std::string(family.Name) + " (";
+    for (const std::string_view ext : FamilyExtensions(family))
+        caption.append(caption.back() == '(' ? "" : " ").append(ext);
+    return caption + ")";
 }
 
 std::string TabExtension(std::string_view fileName) {

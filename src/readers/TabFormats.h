@@ -13,20 +13,20 @@
 enum TabTypeFlag : uint8_t { ttGuitarPro = 1, ttPowerTab = 2, ttTuxGuitar = 4, ttTablEdit = 8 };
 
 // One tablature family as the statistics, the scan windows and the command line show it. A new
-// family is one row of TabFamilies, plus its readers' rows in the dispatch table.
+// family is one row of TabFamilies, plus its readers' rows in the dispatch table, which give the
+// family its extensions.
 struct TTabFamily {
     TabTypeFlag Flag;
-    std::string_view Name;       // in the statistics and the scan windows: "Guitar Pro"
-    std::string_view CliName;    // in quiravel-cli's --types: "gp"
-    std::string_view Extensions; // lower case with the dot, separated by blanks: ".gtp .gp3"
+    std::string_view Name;    // in the statistics and the scan windows: "Guitar Pro"
+    std::string_view CliName; // in quiravel-cli's --types: "gp"
 };
 
 // In the order of the scan windows' check boxes.
 inline constexpr TTabFamily TabFamilies[] = {
-    {ttGuitarPro, "Guitar Pro", "gp", ".gtp .gp3 .gp4 .gp5 .gpx"},
-    {ttPowerTab, "Power Tab", "ptb", ".ptb"},
-    {ttTuxGuitar, "TuxGuitar", "tg", ".tg"},
-    {ttTablEdit, "TablEdit", "tef", ".tef"},
+    {ttGuitarPro, "Guitar Pro", "gp"},
+    {ttPowerTab, "Power Tab", "ptb"},
+    {ttTuxGuitar, "TuxGuitar", "tg"},
+    {ttTablEdit, "TablEdit", "tef"},
 };
 
 constexpr uint8_t AllFamilyFlags() {
@@ -37,7 +37,7 @@ constexpr uint8_t AllFamilyFlags() {
 }
 constexpr uint8_t ttAll = AllFamilyFlags();
 
-// A family's extensions, one by one.
+// A family's extensions (lower case, with the dot), in the dispatch table's order.
 std::vector<std::string_view> FamilyExtensions(const TTabFamily& family);
 // "Guitar Pro (.gtp .gp3 .gp4 .gp5 .gpx)".
 std::string FamilyCaption(const TTabFamily& family);
