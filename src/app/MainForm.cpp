@@ -58,32 +58,33 @@ QMenu* TMainForm::NewMenu(QWidget* parent, const char* name) {
 void TMainForm::CreateMenus() {
     menuBar()->setObjectName("MenuBar");
     DatabaseMenu = NewMenu(menuBar(), "DatabaseMenu");
-    DatabaseMenu->addAction(Action("AUpdateDB"));
+    DatabaseMenu->addAction(Action(TCommandId::AUpdateDB));
     DatabaseMenu->addSeparator();
-    DatabaseMenu->addAction(Action("ANewDB"));
-    DatabaseMenu->addAction(Action("AOpenDB"));
+    DatabaseMenu->addAction(Action(TCommandId::ANewDB));
+    DatabaseMenu->addAction(Action(TCommandId::AOpenDB));
     DatabaseMenu->addSeparator();
-    DatabaseMenu->addAction(Action("ADBProps"));
-    DatabaseMenu->addAction(Action("AExit"));
+    DatabaseMenu->addAction(Action(TCommandId::ADBProps));
+    DatabaseMenu->addAction(Action(TCommandId::AExit));
     SearchMenu = NewMenu(menuBar(), "SearchMenu");
-    SearchMenu->addAction(Action("AFind"));
-    SearchMenu->addAction(Action("ASQLQuery"));
+    SearchMenu->addAction(Action(TCommandId::AFind));
+    SearchMenu->addAction(Action(TCommandId::ASQLQuery));
     SearchMenu->addSeparator();
-    SearchMenu->addAction(Action("ARealTimeSearch"));
+    SearchMenu->addAction(Action(TCommandId::ARealTimeSearch));
     TablaturesMenu = NewMenu(menuBar(), "TablaturesMenu");
     ViewMenu = NewMenu(menuBar(), "ViewMenu");
-    for (const char* name : {"AViewArtists", "AViewAlbums", "AViewSearchPanel", "AViewToolbar",
-                             "AViewMenuBar", "AViewStatusBar"})
+    for (const TCommandId name :
+         {TCommandId::AViewArtists, TCommandId::AViewAlbums, TCommandId::AViewSearchPanel,
+          TCommandId::AViewToolbar, TCommandId::AViewMenuBar, TCommandId::AViewStatusBar})
         ViewMenu->addAction(Action(name));
     HelpMenu = NewMenu(menuBar(), "HelpMenu");
-    HelpMenu->addAction(Action("AHelpAbout"));
+    HelpMenu->addAction(Action(TCommandId::AHelpAbout));
     for (QMenu* menu : {DatabaseMenu, SearchMenu, TablaturesMenu, ViewMenu, HelpMenu})
         menuBar()->addMenu(menu);
 }
 
 void TMainForm::CreateToolbars() {
     MainToolbar = NewToolbar(this, "MainToolbar");
-    MainToolbar->addAction(Action("AUpdateDB"));
+    MainToolbar->addAction(Action(TCommandId::AUpdateDB));
     addToolBar(Qt::TopToolBarArea, MainToolbar);
     CreateSearchToolbar();
 
@@ -125,19 +126,20 @@ void TMainForm::CreateSearchToolbar() {
     SearchComboBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     SearchComboBox->setMinimumWidth(FontScaled(SearchComboBox->fontMetrics(), 96));
     SearchToolbar->addWidget(SearchComboBox);
-    SearchToolbar->addAction(Action("AFind"));
-    if (auto* find = qobject_cast<QToolButton*>(SearchToolbar->widgetForAction(Action("AFind"))))
+    SearchToolbar->addAction(Action(TCommandId::AFind));
+    if (auto* find = qobject_cast<QToolButton*>(SearchToolbar->widgetForAction(Action(TCommandId::AFind))))
         find->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     addToolBar(Qt::TopToolBarArea, SearchToolbar);
 }
 
+// The field chosen stays the setting's; refilling the items changes no choice.
 void TMainForm::FillSearchComboBox() {
-    const int index = SearchComboBox->currentIndex();
+    const QSignalBlocker blocker(SearchComboBox);
     SearchComboBox->clear();
     for (const char* field :
          {QT_TR_NOOP("Title"), QT_TR_NOOP("Artist"), QT_TR_NOOP("Album"), QT_TR_NOOP("All")})
         SearchComboBox->addItem(QTr(field));
-    SearchComboBox->setCurrentIndex(index < 0 ? 3 : index);
+    SearchComboBox->setCurrentIndex(ChoiceNumber(Settings.Search.SearchComboBox));
 }
 
 QDockWidget* TMainForm::CreateSidePanel(const char* name, QTableView*& grid, TListModel*& model,
@@ -197,7 +199,8 @@ void TMainForm::CreateSongsArea() {
     GridToolbar->setObjectName("GridToolbar");
     GridToolbar->setIconSize(QSize(SmallIconSize, SmallIconSize));
     GridToolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    for (const char* name : {"AFolderModeOFF", "ASearchModeOFF", "ASQLModeOFF"})
+    for (const TCommandId name :
+         {TCommandId::AFolderModeOFF, TCommandId::ASearchModeOFF, TCommandId::ASQLModeOFF})
         GridToolbar->addAction(Action(name));
     SongsInfoLabel = new QLabel(GridToolbar);
     SongsInfoLabel->setObjectName("SongsInfoLabel");
@@ -209,8 +212,8 @@ void TMainForm::CreateSongsArea() {
     auto* gap = new QWidget(GridToolbar);
     gap->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     GridToolbar->addWidget(gap);
-    GridToolbar->addAction(Action("AGridShort"));
-    GridToolbar->addAction(Action("AGridFull"));
+    GridToolbar->addAction(Action(TCommandId::AGridShort));
+    GridToolbar->addAction(Action(TCommandId::AGridFull));
     OfferViewMenu(GridToolbar);
     layout->addWidget(GridToolbar);
 
@@ -226,12 +229,15 @@ void TMainForm::CreateSongsArea() {
 
 void TMainForm::CreatePopupMenus() {
     TabPopupMenu = NewMenu(this, "TabPopupMenu");
-    TabPopupMenu->addActions({Action("AOpenTab"), Action("AOpenTabFolder")});
+    TabPopupMenu->addActions({Action(TCommandId::AOpenTab), Action(TCommandId::AOpenTabFolder)});
     TabPopupMenu->addSeparator();
-    TabPopupMenu->addActions({Action("ASelectArtist"), Action("ASelectAlbum"), Action("ASelectDir")});
+    TabPopupMenu->addActions({Action(TCommandId::ASelectArtist), Action(TCommandId::ASelectAlbum),
+                              Action(TCommandId::ASelectDir)});
     ColumnsPopupMenu = NewMenu(this, "ColumnsPopupMenu");
-    for (const char* name : {"AColumnTitle", "AColumnArtist", "AColumnAlbum", "AColumnYear", "AColumnMusic",
-                             "AColumnWords", "AColumnFilename", "AColumnFileSize", "AColumnFileDate"})
+    for (const TCommandId name :
+         {TCommandId::AColumnTitle, TCommandId::AColumnArtist, TCommandId::AColumnAlbum,
+          TCommandId::AColumnYear, TCommandId::AColumnMusic, TCommandId::AColumnWords,
+          TCommandId::AColumnFilename, TCommandId::AColumnFileSize, TCommandId::AColumnFileDate})
         ColumnsPopupMenu->addAction(Action(name));
 
     // Full view: the heading row opens the column menu, any row the tablature menu.
@@ -250,8 +256,9 @@ void TMainForm::CreatePopupMenus() {
 // The view menu that every bar and panel dock offers.
 QMenu* TMainForm::createPopupMenu() {
     auto* menu = new QMenu(this);
-    for (const char* name : {"AViewArtists", "AViewAlbums", "AViewSearchPanel", "AViewToolbar",
-                             "AViewMenuBar", "AViewStatusBar"})
+    for (const TCommandId name :
+         {TCommandId::AViewArtists, TCommandId::AViewAlbums, TCommandId::AViewSearchPanel,
+          TCommandId::AViewToolbar, TCommandId::AViewMenuBar, TCommandId::AViewStatusBar})
         menu->addAction(Action(name));
     return menu;
 }

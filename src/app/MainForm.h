@@ -1,7 +1,6 @@
 #pragma once
 
 #include "browse/BrowseSession.h"
-#include "browse/QueryComposer.h"
 #include "browse/SongsStatus.h"
 #include "catalogue/CatalogueConnection.h"
 #include "settings/Settings.h"
@@ -131,6 +130,7 @@ public:
     explicit TMainForm(SettingsFiles files, THooks hooks = {});
     ~TMainForm() override;
 
+    // By object name, for tests and tools; the window itself uses the ids.
     QAction* Action(const char* name) const;
     QAction* Action(TCommandId id) const;
     // Sets every command's enabled state from its rule.
@@ -143,13 +143,9 @@ public:
     void OpenCatalogue(std::string path);
 
     void RequeryArtists();
-    void RequeryAlbums();
     void RequerySongs();
     void WaitForQueryThreads();
-    // Carries out a reply of the browse session; true when it consumed the event.
-    bool Carry(const TBrowseReply& reply);
     const TBrowseSession& BrowseSession() const { return Session; }
-    void UpdateInfoLabel();
 
     // Gives the main and search toolbars the large or the small image set.
     void SetLargeIcons(bool large);
@@ -219,6 +215,9 @@ private:
 
     // Lists.
     void ConnectLists();
+    // Carries out a reply of the browse session; true when it consumed the event.
+    bool Carry(const TBrowseReply& reply);
+    void UpdateInfoLabel();
     QTableView* Grid(TBrowseList list) const;
     TListModel* Model(TBrowseList list) const;
     TQThreadManager* Manager(TBrowseList list) const;

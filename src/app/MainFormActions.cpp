@@ -96,6 +96,8 @@ const TCommand Commands[] = {
 
 } // namespace
 
+static_assert(std::size(Commands) == static_cast<size_t>(TCommandId::Count), "one row per command id");
+
 std::span<const TCommand> MainFormCommands() {
     return Commands;
 }
@@ -108,7 +110,10 @@ QIcon AppIcon(const char* name) {
 }
 
 QAction* TMainForm::Action(const char* name) const {
-    return findChild<QAction*>(name, Qt::FindDirectChildrenOnly);
+    for (const TCommand& command : Commands)
+        if (std::string_view(command.Name) == name)
+            return Action(command.Id);
+    return nullptr;
 }
 
 QAction* TMainForm::Action(TCommandId id) const {
@@ -195,16 +200,17 @@ void TMainForm::UpdateActions() {
 }
 
 void TMainForm::ConnectActions() {
-    connect(Action("AOpenDB"), &QAction::triggered, this, &TMainForm::AOpenDBExecute);
-    connect(Action("AExit"), &QAction::triggered, this, &TMainForm::AExitExecute);
+    connect(Action(TCommandId::AOpenDB), &QAction::triggered, this, &TMainForm::AOpenDBExecute);
+    connect(Action(TCommandId::AExit), &QAction::triggered, this, &TMainForm::AExitExecute);
     ConnectUpdateActions();
     ConnectSearch();
     ConnectTabCommands();
-    connect(Action("ARealTimeSearch"), &QAction::toggled, this,
+    connect(Action(TCommandId::ARealTimeSearch), &QAction::toggled, this,
             [this](bool on) { Settings.Search.RealTimeSearch = on; });
-    const std::pair<const char*, QWidget*> views[] = {
-        {"AViewArtists", ArtistsPanel}, {"AViewAlbums", AlbumsPanel}, {"AViewSearchPanel", SearchToolbar},
-        {"AViewToolbar", MainToolbar},  {"AViewMenuBar", menuBar()},
+    const std::pair<TCommandId, QWidget*> views[] = {
+        {TCommandId::AViewArtists, ArtistsPanel},      {TCommandId::AViewAlbums, AlbumsPanel},
+        {TCommandId::AViewSearchPanel, SearchToolbar}, {TCommandId::AViewToolbar, MainToolbar},
+        {TCommandId::AViewMenuBar, menuBar()},
     };
     for (const auto& [name, widget] : views) {
         QAction* action = Action(name);
@@ -212,7 +218,7 @@ void TMainForm::ConnectActions() {
         // Read by the window's event filter, which keeps the check mark in step.
         widget->setProperty("viewAction", QVariant::fromValue(static_cast<QObject*>(action)));
     }
-    connect(Action("AViewStatusBar"), &QAction::triggered, this, &TMainForm::AViewStatusBarExecute);
+    connect(Action(TCommandId::AViewStatusBar), &QAction::triggered, this, &TMainForm::AViewStatusBarExecute);
 }
 
 void TMainForm::ToggleVisible(QWidget* widget) {
@@ -221,17 +227,17 @@ void TMainForm::ToggleVisible(QWidget* widget) {
 
 void TMainForm::AViewStatusBarExecute() {
     statusBar()->setVisible(statusBar()->isHidden());
-    Action("AViewStatusBar")->setChecked(!statusBar()->isHidden());
+    Action(TCommandId::AViewStatusBar)->setChecked(!statusBar()->isHidden());
 }
 
 void TMainForm::ApplyViewChecks() {
-    Action("AViewArtists")->setChecked(!ArtistsPanel->isHidden());
-    Action("AViewAlbums")->setChecked(!AlbumsPanel->isHidden());
-    Action("AViewToolbar")->setChecked(!MainToolbar->isHidden());
-    Action("AViewMenuBar")->setChecked(!menuBar()->isHidden());
-    Action("AViewStatusBar")->setChecked(!statusBar()->isHidden());
-    Action("AViewSearchPanel")->setChecked(!SearchToolbar->isHidden());
-    Action("ARealTimeSearch")->setChecked(Settings.Search.RealTimeSearch);
+    Action(TCommandId::AViewArtists)->setChecked(!ArtistsPanel->isHidden());
+    Action(TCommandId::AViewAlbums)->setChecked(!AlbumsPanel->isHidden());
+    Action(TCommandId::AViewToolbar)->setChecked(!MainToolbar->isHidden());
+    Action(TCommandId::AViewMenuBar)->setChecked(!menuBar()->isHidden());
+    Action(TCommandId::AViewStatusBar)->setChecked(!statusBar()->isHidden());
+    Action(TCommandId::AViewSearchPanel)->setChecked(!SearchToolbar->isHidden());
+    Action(TCommandId::ARealTimeSearch)->setChecked(Settings.Search.RealTimeSearch);
 }
 
 void TMainForm::AExitExecute() {

@@ -98,10 +98,6 @@ void TMainForm::RequeryArtists() {
     Carry(Session.RequeryArtists());
 }
 
-void TMainForm::RequeryAlbums() {
-    Carry(Session.RequeryAlbums());
-}
-
 void TMainForm::RequerySongs() {
     Carry(Session.RequerySongs());
 }

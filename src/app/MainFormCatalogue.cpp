@@ -94,7 +94,7 @@ void TMainForm::OpenCatalogue(std::string path) {
         SetStatusText(QTr("Database not loaded"));
         TCannotOpenDlg dialog(this);
         dialog.SetError(QStr(path) + "\n" + QString::fromUtf8(e.what()));
-        dialog.SetCanCreate(Action("ANewDB") != nullptr);
+        dialog.SetCanCreate(Action(TCommandId::ANewDB) != nullptr);
         switch (RunModal(dialog)) {
         case TCannotOpenDlg::OpenAnother:
             AOpenDBExecute();
@@ -128,6 +128,6 @@ void TMainForm::AOpenDBExecute() {
 
 void TMainForm::RunNewDatabase() {
     // The New Database command, when the program has one.
-    if (QAction* newDB = Action("ANewDB"))
+    if (QAction* newDB = Action(TCommandId::ANewDB))
         newDB->trigger();
 }

@@ -93,9 +93,7 @@ void TMainForm::FormDestroy() {
     // Settings never read are defaults; writing them would replace the user's own.
     if (!FirstShowDone)
         return;
-    Settings.Main.SelectionMode = Action("ASelectionMode")->isChecked();
-    Settings.Search.SearchComboBox =
-        ChoiceOf(SearchComboBox->currentIndex(), TSearchField::Title, TSearchField::All, TSearchField::All);
+    Settings.Main.SelectionMode = Action(TCommandId::ASelectionMode)->isChecked();
     try {
         WriteGridOptions();
         WriteSettings(Files, Settings, Engines, this);
@@ -117,13 +115,12 @@ void TMainForm::FormShow() {
     ReadGridOptions();
     ReadSettings(Files, Settings, Engines, this);
     ApplyGridOptions();
-    Action("ASelectionMode")->setChecked(Settings.Main.SelectionMode);
+    Action(TCommandId::ASelectionMode)->setChecked(Settings.Main.SelectionMode);
     SearchComboBox->setCurrentIndex(ChoiceNumber(Settings.Search.SearchComboBox));
-    Session.SetSearchField(Settings.Search.SearchComboBox);
     SetLargeIcons(Settings.Main.LargeIcons);
     ApplyViewChecks();
-    Action("AGridShort")->setChecked(!Settings.Main.FullGridMode);
-    Action("AGridFull")->setChecked(Settings.Main.FullGridMode);
+    Action(TCommandId::AGridShort)->setChecked(!Settings.Main.FullGridMode);
+    Action(TCommandId::AGridFull)->setChecked(Settings.Main.FullGridMode);
     ApplySortButtons();
     for (QMenu* menu : {DatabaseMenu, SearchMenu, TablaturesMenu, ViewMenu, HelpMenu})
         menu->menuAction()->setVisible(!menu->isEmpty());

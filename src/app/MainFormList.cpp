@@ -21,10 +21,12 @@
 namespace {
 
 // The commands that show or hide a column, with the column's field.
-constexpr std::pair<const char*, const char*> ColumnCommands[] = {
-    {"AColumnTitle", "title"},       {"AColumnArtist", "artist"},     {"AColumnAlbum", "album"},
-    {"AColumnYear", "year"},         {"AColumnMusic", "music"},       {"AColumnWords", "words"},
-    {"AColumnFilename", "filename"}, {"AColumnFileSize", "filesize"}, {"AColumnFileDate", "filedate"},
+constexpr std::pair<TCommandId, const char*> ColumnCommands[] = {
+    {TCommandId::AColumnTitle, "title"},       {TCommandId::AColumnArtist, "artist"},
+    {TCommandId::AColumnAlbum, "album"},       {TCommandId::AColumnYear, "year"},
+    {TCommandId::AColumnMusic, "music"},       {TCommandId::AColumnWords, "words"},
+    {TCommandId::AColumnFilename, "filename"}, {TCommandId::AColumnFileSize, "filesize"},
+    {TCommandId::AColumnFileDate, "filedate"},
 };
 
 } // namespace
@@ -54,13 +56,14 @@ void TMainForm::ConnectSongsGrid() {
     connect(SongsGrid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { UpdateSongsStatus(TSongsEvent::MarksChanged); });
 
-    connect(Action("ASQLQuery"), &QAction::triggered, this, &TMainForm::ASQLQueryExecute);
+    connect(Action(TCommandId::ASQLQuery), &QAction::triggered, this, &TMainForm::ASQLQueryExecute);
     connect(Action(TCommandId::ASQLModeOFF), &QAction::triggered, this,
             [this] { Carry(Session.SQLModeOff()); });
     // Each view command flips the view, so the button of the view shown switches to the other.
     for (const TCommandId id : {TCommandId::AGridShort, TCommandId::AGridFull})
-        connect(Action(id), &QAction::triggered, this, [this] { SetFullGridMode(!Settings.Main.FullGridMode); });
-    connect(Action("ASelectionMode"), &QAction::toggled, this, [this](bool on) {
+        connect(Action(id), &QAction::triggered, this,
+                [this] { SetFullGridMode(!Settings.Main.FullGridMode); });
+    connect(Action(TCommandId::ASelectionMode), &QAction::toggled, this, [this](bool on) {
         Settings.Main.SelectionMode = on;
         SongsGrid->SetSelectionMode(on);
     });
@@ -92,8 +95,8 @@ void TMainForm::WriteGridOptions() {
 
 void TMainForm::SetFullGridMode(bool full) {
     Settings.Main.FullGridMode = full;
-    Action("AGridShort")->setChecked(!full);
-    Action("AGridFull")->setChecked(full);
+    Action(TCommandId::AGridShort)->setChecked(!full);
+    Action(TCommandId::AGridFull)->setChecked(full);
     SongsGrid->ApplyGridView(full, Settings.Main.GridLines);
     ApplyColumnChecks();
 }

@@ -25,10 +25,10 @@ void TMainForm::ConnectSearch() {
     connect(SearchEditBox, &QLineEdit::returnPressed, Action(TCommandId::AFind), &QAction::trigger);
     ExecuteOnEnter(SearchComboBox, Action(TCommandId::AFind));
     // The user's choice only: the window's own changes of the field start no search.
-    connect(SearchComboBox, &QComboBox::currentIndexChanged, this,
-            [this](int field) { Session.SetSearchField(decltype(Session.SearchField())(field)); });
-    connect(SearchComboBox, &QComboBox::activated, this,
-            [this](int field) { Carry(Session.SearchFieldChanged(decltype(Session.SearchField())(field))); });
+    connect(SearchComboBox, &QComboBox::activated, this, [this](int field) {
+        Carry(Session.SearchFieldChanged(
+            ChoiceOf(field, TSearchField::Title, TSearchField::All, TSearchField::All)));
+    });
     connect(Action(TCommandId::ASearchModeOFF), &QAction::triggered, this,
             [this] { Carry(Session.SearchModeOff()); });
     connect(Action(TCommandId::AFolderModeOFF), &QAction::triggered, this,

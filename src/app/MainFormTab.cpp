@@ -16,18 +16,18 @@
 // album or folder.
 
 void TMainForm::ConnectTabCommands() {
-    const std::pair<const char*, void (TMainForm::*)()> commands[] = {
-        {"AOpenTab", &TMainForm::AOpenTabExecute},
-        {"AOpenTabFolder", &TMainForm::AOpenTabFolderExecute},
-        {"ASelectArtist", &TMainForm::ASelectArtistExecute},
-        {"ASelectAlbum", &TMainForm::ASelectAlbumExecute},
-        {"ASelectDir", &TMainForm::ASelectDirExecute},
+    const std::pair<TCommandId, void (TMainForm::*)()> commands[] = {
+        {TCommandId::AOpenTab, &TMainForm::AOpenTabExecute},
+        {TCommandId::AOpenTabFolder, &TMainForm::AOpenTabFolderExecute},
+        {TCommandId::ASelectArtist, &TMainForm::ASelectArtistExecute},
+        {TCommandId::ASelectAlbum, &TMainForm::ASelectAlbumExecute},
+        {TCommandId::ASelectDir, &TMainForm::ASelectDirExecute},
     };
     for (const auto& [name, command] : commands)
         connect(Action(name), &QAction::triggered, this, [this, command] { RunReported(command); });
     // The headings of the full view are not rows; the short view has none.
-    connect(SongsGrid, &QAbstractItemView::doubleClicked, Action("AOpenTab"), &QAction::trigger);
-    ExecuteOnEnter(SongsGrid, Action("AOpenTab"));
+    connect(SongsGrid, &QAbstractItemView::doubleClicked, Action(TCommandId::AOpenTab), &QAction::trigger);
+    ExecuteOnEnter(SongsGrid, Action(TCommandId::AOpenTab));
 }
 
 void TMainForm::RunReported(void (TMainForm::*command)()) {

@@ -17,10 +17,10 @@
 // Properties and About windows.
 
 void TMainForm::ConnectUpdateActions() {
-    connect(Action("AUpdateDB"), &QAction::triggered, this, &TMainForm::AUpdateDBExecute);
-    connect(Action("ANewDB"), &QAction::triggered, this, &TMainForm::ANewDBExecute);
-    connect(Action("ADBProps"), &QAction::triggered, this, &TMainForm::ADBPropsExecute);
-    connect(Action("AHelpAbout"), &QAction::triggered, this, &TMainForm::AHelpAboutExecute);
+    connect(Action(TCommandId::AUpdateDB), &QAction::triggered, this, &TMainForm::AUpdateDBExecute);
+    connect(Action(TCommandId::ANewDB), &QAction::triggered, this, &TMainForm::ANewDBExecute);
+    connect(Action(TCommandId::ADBProps), &QAction::triggered, this, &TMainForm::ADBPropsExecute);
+    connect(Action(TCommandId::AHelpAbout), &QAction::triggered, this, &TMainForm::AHelpAboutExecute);
 }
 
 void TMainForm::AUpdateDBExecute() {

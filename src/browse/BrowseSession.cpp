@@ -45,6 +45,7 @@ BrowseInput TBrowseSession::ComposerInput() const {
     in.AllAlbums = AllAlbumsChosen;
     in.Artist = Current[0];
     in.Album = Current[1];
+    in.SearchField = Settings.Search.SearchComboBox;
     in.SearchCompareMode = Settings.Search.SearchCompareMode;
     in.FileNameSearch = Settings.Search.FileNameSearch;
     in.FolderPath = Folder;
@@ -172,8 +173,8 @@ TBrowseReply TBrowseSession::SearchTextChanged(std::string text) {
     return Searching ? SearchModeOff() : TBrowseReply{};
 }
 
-TBrowseReply TBrowseSession::SearchFieldChanged(decltype(BrowseInput::SearchField) field) {
-    Input.SearchField = field;
+TBrowseReply TBrowseSession::SearchFieldChanged(TSearchField field) {
+    Settings.Search.SearchComboBox = field;
     return Searching && Settings.Search.RealTimeSearch ? Find() : TBrowseReply{};
 }
 

@@ -97,8 +97,6 @@ public:
 
     // The inputs of the composed texts.
     void SetSearchText(std::string text) { Input.SearchText = std::move(text); }
-    void SetSearchField(decltype(BrowseInput::SearchField) field) { Input.SearchField = field; }
-    decltype(BrowseInput::SearchField) SearchField() const { return Input.SearchField; }
     void SetSortColumns(std::vector<SortColumn> columns) { Input.SortColumns = std::move(columns); }
     // The SQL window's text as it stands, read at each refill in SQL mode.
     void SetSQLSource(std::function<std::string()> source) { SQLSource = std::move(source); }
@@ -117,7 +115,8 @@ public:
     // Search.
     TBrowseReply Find();
     TBrowseReply SearchTextChanged(std::string text);
-    TBrowseReply SearchFieldChanged(decltype(BrowseInput::SearchField) field);
+    // The field is the setting SearchComboBox, written here.
+    TBrowseReply SearchFieldChanged(TSearchField field);
     TBrowseReply SearchModeOff();
     TBrowseReply SQLModeOff();
     TBrowseReply FolderModeOff();

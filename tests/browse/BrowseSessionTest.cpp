@@ -304,8 +304,7 @@ TEST_F(BrowseSessionTest, TypingAndTheFieldSearchAsTheSettingSays) {
         t.Settings.Search.RealTimeSearch = realTime;
         EXPECT_EQ(t.Session.SearchTextChanged("Mo").Refills.empty(), !realTime);
         EXPECT_EQ(t.Session.SearchMode(), realTime);
-        EXPECT_EQ(t.Session.SearchFieldChanged(decltype(t.Session.SearchField())(1)).Refills.empty(),
-                  !realTime);
+        EXPECT_EQ(t.Session.SearchFieldChanged(TSearchField::Artist).Refills.empty(), !realTime);
         EXPECT_EQ(t.Session.ComposerInput().SearchText, "Mo");
     }
     EXPECT_TRUE(Session.Find().EmptySearchHint);
