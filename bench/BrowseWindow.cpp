@@ -2,8 +2,8 @@
 
 #include "app/MainForm.h"
 #include "browse/QueryComposer.h"
-#include "browse/SQLForm.h"
-#include "browse/SongsGrid.h"
+#include "app/browse/SQLForm.h"
+#include "app/browse/SongsGrid.h"
 
 #include <sys/resource.h>
 

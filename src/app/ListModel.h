@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browse/ResultSetModel.h"
+#include "app/browse/ResultSetModel.h"
 
 #include <QBrush>
 #include <QColor>

@@ -4,7 +4,7 @@
 #include "app/ListModel.h"
 #include "app/QtText.h"
 #include "app/SongsFindDialog.h"
-#include "browse/SongsGrid.h"
+#include "app/browse/SongsGrid.h"
 
 #include <QAction>
 #include <QComboBox>

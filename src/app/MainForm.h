@@ -1,7 +1,7 @@
 #pragma once
 
 #include "browse/BrowseSession.h"
-#include "browse/SongsStatus.h"
+#include "app/browse/SongsStatus.h"
 #include "catalogue/CatalogueConnection.h"
 #include "settings/Settings.h"
 

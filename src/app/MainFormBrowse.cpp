@@ -4,8 +4,8 @@
 #include "app/QtText.h"
 #include "app/SideListNavigation.h"
 #include "browse/QueryThreads.h"
-#include "browse/SongsGrid.h"
-#include "browse/SongsStatus.h"
+#include "app/browse/SongsGrid.h"
+#include "app/browse/SongsStatus.h"
 
 #include <QAction>
 #include <QApplication>

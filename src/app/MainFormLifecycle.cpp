@@ -6,7 +6,7 @@
 #include "app/SideListNavigation.h"
 #include "base/TypeName.h"
 #include "browse/QueryThreads.h"
-#include "browse/SongsGrid.h"
+#include "app/browse/SongsGrid.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>

@@ -1,11 +1,11 @@
 #include "app/MainForm.h"
 
 #include "app/ListModel.h"
-#include "browse/GridDelegates.h"
-#include "browse/GridLayout.h"
+#include "app/browse/GridDelegates.h"
+#include "app/browse/GridLayout.h"
 #include "browse/QueryThreads.h"
-#include "browse/SQLForm.h"
-#include "browse/SongsGrid.h"
+#include "app/browse/SQLForm.h"
+#include "app/browse/SongsGrid.h"
 #include "settings/LayoutStore.h"
 
 #include <QAction>

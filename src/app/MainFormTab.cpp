@@ -3,7 +3,7 @@
 #include "app/ListModel.h"
 #include "app/QtText.h"
 #include "base/FillText.h"
-#include "browse/SongsGrid.h"
+#include "app/browse/SongsGrid.h"
 #include "catalogue/DatabaseError.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "app/MainForm.h"
 
 #include "app/ListModel.h"
-#include "browse/SongsGrid.h"
+#include "app/browse/SongsGrid.h"
 
 #include <QAction>
 #include <QApplication>

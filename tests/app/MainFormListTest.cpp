@@ -1,6 +1,6 @@
 #include "MainFormTestSupport.h"
-#include "browse/SQLForm.h"
-#include "browse/SongsGrid.h"
+#include "app/browse/SQLForm.h"
+#include "app/browse/SongsGrid.h"
 
 #include <QAction>
 #include <QHeaderView>

@@ -1,9 +1,9 @@
 #include "MainFormTestSupport.h"
 #include "app/BalloonHint.h"
 #include "app/ExceptionDlg.h"
-#include "browse/ResultSetModel.h"
-#include "browse/SQLForm.h"
-#include "browse/SongsGrid.h"
+#include "app/browse/ResultSetModel.h"
+#include "app/browse/SQLForm.h"
+#include "app/browse/SongsGrid.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "MainFormTestSupport.h"
 #include "app/ReadableColors.h"
-#include "browse/GridDelegates.h"
-#include "browse/SQLForm.h"
+#include "app/browse/GridDelegates.h"
+#include "app/browse/SQLForm.h"
 
 #include <QAction>
 #include <QDockWidget>

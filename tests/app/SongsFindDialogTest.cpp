@@ -1,7 +1,7 @@
 #include "app/SongsFindDialog.h"
 
 #include "GuiTestSupport.h"
-#include "browse/SongsGrid.h"
+#include "app/browse/SongsGrid.h"
 #include "base/Translate.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "browse/SqlHighlighter.h"
+#include "app/browse/SqlHighlighter.h"
 
 #include <QSet>
 

@@ -1,8 +1,8 @@
-#include "browse/SongsGrid.h"
+#include "app/browse/SongsGrid.h"
 
 #include "app/FormText.h"
+#include "app/browse/GridDelegates.h"
 #include "base/Translate.h"
-#include "browse/GridDelegates.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "browse/ResultSetModel.h"
+#include "app/browse/ResultSetModel.h"
 
 #include "../support/MemoryQuery.h"
 #include "catalogue/Sqlite.h"

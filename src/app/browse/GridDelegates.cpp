@@ -1,4 +1,4 @@
-#include "browse/GridDelegates.h"
+#include "app/browse/GridDelegates.h"
 
 #include "app/ReadableColors.h"
 #include "base/Translate.h"

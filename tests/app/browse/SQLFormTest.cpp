@@ -1,11 +1,11 @@
-#include "browse/SQLForm.h"
+#include "app/browse/SQLForm.h"
 
 #include "../app/GuiTestSupport.h"
 #include "../catalogue/OldCatalogues.h"
 #include "app/BalloonHint.h"
+#include "app/browse/SqlHighlighter.h"
 #include "base/Translate.h"
 #include "browse/ResultSet.h"
-#include "browse/SqlHighlighter.h"
 #include "catalogue/CatalogueConnection.h"
 #include "settings/LayoutStore.h"
 

@@ -1,11 +1,11 @@
-#include "browse/SongsGrid.h"
+#include "app/browse/SongsGrid.h"
 
 #include "../catalogue/CatalogueFixtures.h"
 #include "../support/MemoryQuery.h"
 #include "app/ReadableColors.h"
+#include "app/browse/GridDelegates.h"
+#include "app/browse/ResultSetModel.h"
 #include "base/Translate.h"
-#include "browse/GridDelegates.h"
-#include "browse/ResultSetModel.h"
 #include "catalogue/Sqlite.h"
 #include "settings/LayoutStore.h"
 

@@ -1,4 +1,4 @@
-#include "browse/GridLayout.h"
+#include "app/browse/GridLayout.h"
 
 #include "settings/LayoutStore.h"
 

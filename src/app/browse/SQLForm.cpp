@@ -1,8 +1,8 @@
-#include "browse/SQLForm.h"
+#include "app/browse/SQLForm.h"
 
 #include "app/BalloonHint.h"
+#include "app/browse/SqlHighlighter.h"
 #include "base/Translate.h"
-#include "browse/SqlHighlighter.h"
 #include "catalogue/DatabaseError.h"
 #include "settings/LayoutStore.h"
 

@@ -1,4 +1,4 @@
-#include "browse/SongsStatus.h"
+#include "app/browse/SongsStatus.h"
 
 #include "base/FillText.h"
 #include "base/Translate.h"

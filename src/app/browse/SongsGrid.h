@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browse/GridLayout.h"
+#include "app/browse/GridLayout.h"
 
 #include <QHeaderView>
 #include <QTableView>

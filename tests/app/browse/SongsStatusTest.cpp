@@ -1,4 +1,4 @@
-#include "browse/SongsStatus.h"
+#include "app/browse/SongsStatus.h"
 
 #include "../catalogue/CatalogueFixtures.h"
 #include "../support/MemoryQuery.h"
