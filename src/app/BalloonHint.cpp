@@ -169,6 +169,7 @@ void TBalloonHint::Place() {
     StemX = std::clamp(tip.x() - left, Radius + StemWidth, width() - Radius - 2);
     layout()->setContentsMargins(10, 8 + (StemUp ? StemHeight : 0), 6, 10 + (StemUp ? 0 : StemHeight));
     move(left, StemUp ? tip.y() : tip.y() - height());
+    Outline = Shape();
     UpdateMask();
 }
 
@@ -206,7 +207,7 @@ void TBalloonHint::UpdateMask() {
     QPainter painter(&shape);
     painter.setPen(Qt::color1);
     painter.setBrush(Qt::color1);
-    painter.drawPath(Shape());
+    painter.drawPath(Outline);
     painter.end();
     setMask(shape);
 }
@@ -216,7 +217,7 @@ void TBalloonHint::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing, Translucent());
     painter.setPen(palette().color(QPalette::ToolTipText));
     painter.setBrush(palette().color(QPalette::ToolTipBase));
-    painter.drawPath(Shape());
+    painter.drawPath(Outline);
 }
 
 void TBalloonHint::mouseReleaseEvent(QMouseEvent* event) {

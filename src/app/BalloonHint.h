@@ -54,4 +54,5 @@ private:
     QTimer CloseTimer;
     bool StemUp = true;
     int StemX = 0;
+    QPainterPath Outline; // Shape() as last placed
 };

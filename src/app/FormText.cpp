@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QLabel>
 
+#include <algorithm>
+
 QString TrimBlanks(const QString& text) {
     const auto isBlank = [](QChar c) { return c.unicode() <= u' ' || c.isSpace(); };
     qsizetype first = 0, last = text.size();
@@ -17,7 +19,6 @@ QLabel* LinkLabel(const QString& address, QWidget* parent) {
     auto* label =
         new QLabel("<a href=\"" + address.toHtmlEscaped() + "\">" + address.toHtmlEscaped() + "</a>", parent);
     label->setOpenExternalLinks(true);
-    label->setVisible(!address.isEmpty());
     return label;
 }
 

@@ -13,7 +13,7 @@ class QWidget;
 // Removes leading and trailing blanks and control characters.
 QString TrimBlanks(const QString& text);
 
-// A label showing address as a link that opens in the browser; hidden when address is empty.
+// A label showing address as a link that opens in the browser.
 QLabel* LinkLabel(const QString& address, QWidget* parent);
 
 // A size in pixels laid out for an 8-point font (average character 5 pixels wide), for the font of

@@ -64,10 +64,8 @@ TInfoForm::TInfoForm(QWidget* parent) : QDialog(parent) {
     const int widths[] = {100, 70, 90, 90};
     int total = 0;
     for (int column = 0; column < 4; ++column) {
-        const QString heading = StatGrid->horizontalHeaderItem(column)->text();
-        const int width =
-            std::max(FontScaled(fontMetrics(), widths[column]),
-                     StatGrid->horizontalHeader()->fontMetrics().horizontalAdvance(heading) + 16);
+        const int width = std::max(FontScaled(fontMetrics(), widths[column]),
+                                   StatGrid->horizontalHeader()->sectionSizeHint(column));
         StatGrid->setColumnWidth(column, width);
         total += width;
     }

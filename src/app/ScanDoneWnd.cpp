@@ -47,6 +47,7 @@ TScanDoneWnd::TScanDoneWnd(QWidget* mainWindow)
     LMessage->installEventFilter(this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(LMessage, 0, Qt::AlignCenter);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     WaitTimer = new QTimer(this);
     WaitTimer->setObjectName("WaitTimer");
     WaitTimer->setInterval(3000);
@@ -69,12 +70,12 @@ void TScanDoneWnd::SetResult(int added, int errors, int64_t msec) {
     FitText();
 }
 
-// The window takes the height its text needs and cannot be resized.
+// The label takes the height its text needs; the window, of fixed size, follows it at once, so
+// that it is placed by its new size.
 void TScanDoneWnd::FitText() {
     LMessage->setFixedHeight(std::max(FontScaled(LMessage->fontMetrics(), MessageSize.height()),
                                       LMessage->heightForWidth(LMessage->width())));
     layout()->activate();
-    setFixedSize(sizeHint());
 }
 
 void TScanDoneWnd::ShowResult(int added, int errors, int64_t msec) {

@@ -56,21 +56,18 @@ public:
     }
 
 protected:
-    // Enter commits the cell and keeps its editor; passed on, it would press the default button.
+    // Enter keeps the editor, whose text the cell already holds; passed on, it would close the editor
+    // and press the default button.
     bool eventFilter(QObject* object, QEvent* event) override {
-        auto* line = qobject_cast<QLineEdit*>(object);
-        if (line && event->type() == QEvent::KeyPress && IsEnter(*static_cast<QKeyEvent*>(event))) {
-            emit commitData(line);
+        if (qobject_cast<QLineEdit*>(object) && event->type() == QEvent::KeyPress &&
+            IsEnter(*static_cast<QKeyEvent*>(event)))
             return true;
-        }
         return QStyledItemDelegate::eventFilter(object, event);
     }
 };
 
-// Typing that opens the current cell's editor and goes into it.
+// A printable key without Ctrl, Alt or Meta.
 bool IsTyping(const QEvent& event) {
-    if (event.type() == QEvent::InputMethod)
-        return !static_cast<const QInputMethodEvent&>(event).commitString().isEmpty();
     if (event.type() != QEvent::KeyPress)
         return false;
     const auto& key = static_cast<const QKeyEvent&>(event);
@@ -203,14 +200,18 @@ bool TScanSetupForm::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-// The grid itself focused, without an open editor: typing (a key or an input method's text) opens the current
-// cell's editor, the first cell's when none is current, and goes into it; Enter opens it too
-// rather than pressing OK.
+// The grid itself focused, without an open editor. Typing into the current cell is the grid's own
+// edit trigger. Here: Enter opens the cell's editor rather than pressing OK; an input method's text,
+// and typing while no cell is current, go into the editor of the current cell, the first one when
+// none is current. Making a cell current opens its editor already (the grid edits on every
+// trigger), and the grid then gives the key to no editor, so the key is passed on here.
 bool TScanSetupForm::GridKey(QEvent* event) {
     const bool enter = event->type() == QEvent::KeyPress && IsEnter(*static_cast<QKeyEvent*>(event));
-    if (!enter && !IsTyping(*event))
-        return false;
+    const bool composed = event->type() == QEvent::InputMethod &&
+                          !static_cast<QInputMethodEvent*>(event)->commitString().isEmpty();
     QModelIndex cell = DirsGrid->currentIndex();
+    if (!enter && !composed && !(IsTyping(*event) && !cell.isValid()))
+        return false;
     if (!cell.isValid()) {
         cell = DirsGrid->model()->index(0, 0);
         DirsGrid->setCurrentIndex(cell);

@@ -1,6 +1,5 @@
 #include "app/SongsFindDialog.h"
 
-#include "app/FormText.h"
 #include "app/QtText.h"
 #include "base/FillText.h"
 
@@ -9,34 +8,45 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QVBoxLayout>
+
+#include <vector>
 
 namespace {
+
+// How the list's find dialog compares.
+struct TFindOptions {
+    bool MatchCase = false;
+    bool WholeCell = false; // the cell's whole text, not a part of it
+    bool Backward = false;
+};
 
 bool Matches(const QString& cell, const QString& text, const TFindOptions& options) {
     const Qt::CaseSensitivity sensitivity = options.MatchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
     return options.WholeCell ? cell.compare(text, sensitivity) == 0 : cell.contains(text, sensitivity);
 }
 
-} // namespace
-
+// The first row after fromRow (before it when backward), going round the list's end and ending
+// with fromRow itself, that has a shown column whose text matches; the matching cell of the row,
+// leftmost as shown, or an invalid index when none matches.
 QModelIndex FindCell(const QTableView& view, const QString& text, const TFindOptions& options, int fromRow) {
     const QAbstractItemModel* model = view.model();
     if (!model || text.isEmpty())
         return {};
-    const int rows = model->rowCount();
     const QHeaderView* header = view.horizontalHeader();
+    std::vector<int> shown;
+    for (int visual = 0; visual < header->count(); ++visual)
+        if (const int column = header->logicalIndex(visual); !view.isColumnHidden(column))
+            shown.push_back(column);
+    const int rows = model->rowCount();
     for (int step = 1; step <= rows; ++step) {
         const int row = ((fromRow + (options.Backward ? -step : step)) % rows + rows) % rows;
-        for (int visual = 0; visual < header->count(); ++visual) {
-            const int column = header->logicalIndex(visual);
-            if (view.isColumnHidden(column))
-                continue;
+        for (const int column : shown) {
             const QModelIndex cell = model->index(row, column);
             if (Matches(cell.data().toString(), text, options))
                 return cell;
@@ -44,6 +54,8 @@ QModelIndex FindCell(const QTableView& view, const QString& text, const TFindOpt
     }
     return {};
 }
+
+} // namespace
 
 TSongsFindDialog::TSongsFindDialog(QTableView* view)
     : QDialog(view), View(view), FindEdit(new QLineEdit(this)), MatchCaseBox(new QCheckBox(this)),

@@ -1,25 +1,12 @@
 #pragma once
 
 #include <QDialog>
-#include <QModelIndex>
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
-
-// How the list's find dialog compares.
-struct TFindOptions {
-    bool MatchCase = false;
-    bool WholeCell = false; // the cell's whole text, not a part of it
-    bool Backward = false;
-};
-
-// The first row after fromRow (before it when backward), going round the list's end and ending
-// with fromRow itself, that has a shown column whose text matches; the matching cell of the row,
-// leftmost as shown, or an invalid index when none matches.
-QModelIndex FindCell(const QTableView& view, const QString& text, const TFindOptions& options, int fromRow);
 
 // The tablature list's find dialog: the text, match case, whole cell, Find Next and Find Previous
 // from the current row. Modeless; it stays open while the user goes on in the list. Main thread.

@@ -46,6 +46,10 @@ bool ShowCellToolTip(QHelpEvent* event, QAbstractItemView* view, const QModelInd
 
 } // namespace
 
+int CellTextMargin(const QWidget* view) {
+    return 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+}
+
 QString CutTextToolTip(const QFont& font, const QString& text, int width) {
     return QFontMetrics(font).horizontalAdvance(text) > width ? text : QString();
 }
@@ -92,8 +96,7 @@ bool TSongsCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
                                    const QStyleOptionViewItem& option, const QModelIndex& index) {
     if (event->type() != QEvent::ToolTip || !view || !index.isValid())
         return QStyledItemDelegate::helpEvent(event, view, option, index);
-    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
-    const int width = view->visualRect(index).width() - 2 * margin;
+    const int width = view->visualRect(index).width() - CellTextMargin(view);
     return ShowCellToolTip(event, view, index, CutTextToolTip(option.font, index.data().toString(), width));
 }
 

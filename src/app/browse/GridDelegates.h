@@ -8,6 +8,9 @@
 // Cell painting of the three lists: placeholders for empty values, and the full text of a cut
 // cell as its tooltip.
 
+// The horizontal room the view's cells leave around their text, both sides together.
+int CellTextMargin(const QWidget* view);
+
 // The text of a cell that does not fit into width pixels with font, or empty when it fits.
 QString CutTextToolTip(const QFont& font, const QString& text, int width);
 

@@ -44,6 +44,15 @@ int TSortHeaderView::MarkerWidth(const TMarkerLook& look) const {
     return ArrowWidth + Padding + number;
 }
 
+int TSortHeaderView::HeadingWidth(int logicalIndex) const {
+    return fontMetrics().horizontalAdvance(HeadingText(logicalIndex)) + 2 * Padding +
+           MarkerWidth({TSortMarker::Ascending, 0});
+}
+
+QSize TSortHeaderView::sectionSizeFromContents(int logicalIndex) const {
+    return {HeadingWidth(logicalIndex), QHeaderView::sectionSizeFromContents(logicalIndex).height()};
+}
+
 void TSortHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
     if (!rect.isValid())
         return;
@@ -196,7 +205,6 @@ void TSongsGridView::HeadingClicked(int logicalIndex, Qt::KeyboardModifiers modi
 
 void TSongsGridView::SetSqlModeSource(std::function<bool()> sqlMode) {
     Delegate->SetSqlModeSource(std::move(sqlMode));
-    viewport()->update();
 }
 
 std::vector<int> TSongsGridView::MarkedRows() const {
@@ -232,12 +240,10 @@ void TSongsGridView::ApplyColumn(int logicalIndex, bool catalogueRows) {
 // heading with its sort marker or a value of the field's fixed form.
 int TSongsGridView::FontWidth(int logicalIndex) const {
     const TShippedWidth shipped = ShippedWidth(FieldOf(logicalIndex).toStdString());
-    const QFontMetrics cells = fontMetrics(), heading = Header->fontMetrics();
+    const QFontMetrics cells = fontMetrics();
     const int scaled = FontScaled(cells, shipped.Pixels);
-    const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 4;
-    const int value = cells.horizontalAdvance(QLatin1String(shipped.Sample)) + margins;
-    const int title = heading.horizontalAdvance(Header->HeadingText(logicalIndex)) + 3 * Padding + ArrowWidth;
-    return std::max({scaled, value, title});
+    const int value = cells.horizontalAdvance(QLatin1String(shipped.Sample)) + CellTextMargin(this) + 4;
+    return std::max({scaled, value, Header->HeadingWidth(logicalIndex)});
 }
 
 // Puts the model's columns into the layout's order, widths and visibility; columns the layout does

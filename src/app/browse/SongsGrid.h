@@ -20,12 +20,15 @@ public:
     explicit TSortHeaderView(TSongsGridView* grid);
 
     QString HeadingText(int logicalIndex) const;
+    // The width a heading needs: its text between the paddings, and room for a sort marker.
+    int HeadingWidth(int logicalIndex) const;
 
 signals:
     void HeadingClicked(int logicalIndex, Qt::KeyboardModifiers modifiers);
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+    QSize sectionSizeFromContents(int logicalIndex) const override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
 
