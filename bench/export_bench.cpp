@@ -201,7 +201,8 @@ int main(int argc, char** argv) {
             TCatalogueExportSource source(db, query);
             const auto start = Clock::now();
             result =
-                ExportCatalogue(source, k.Kind, out, {.CodePage = "CP1252", .Progress = {}, .Stop = nullptr});
+                ExportCatalogue(source, k.Kind, out,
+                                {.CodePage = "CP1252", .Progress = {}, .Stop = nullptr, .CataloguePath = {}});
             exportTimes.push_back(std::chrono::duration<double>(Clock::now() - start).count());
             if (!result.Ok) {
                 std::fprintf(stderr, "%s: %s\n", k.Name, result.Message.c_str());

@@ -75,18 +75,23 @@ bool ParseSort(const std::string& text, std::vector<SortColumn>& columns, std::s
 }
 
 // Runs export with a progress bar on a terminal; Ctrl+C becomes a stop request.
-TExportResult ExportWithProgress(const std::string& codePage,
+TExportResult ExportWithProgress(const std::string& codePage, const std::string& catalogue,
                                  const std::function<TExportResult(const TExportOptions&)>& exportRows) {
     const TCliRunScope run;
     TExportOptions options;
     options.CodePage = codePage;
     options.Stop = &run.Stop();
+    options.CataloguePath = catalogue;
     if (run.Live())
         options.Progress = [](int percent, int64_t, int64_t) { DrawProgressBar(percent); };
     return exportRows(options);
 }
 
 int Report(const TExportResult& result, const std::string& out) {
+    if (result.SameAsCatalogue) {
+        std::fprintf(stderr, "%s\n", result.Message.c_str());
+        return ExitFailure;
+    }
     if (!result.Ok) {
         std::fprintf(stderr, "%s\n", ExportFailureText(out, result.Message).c_str());
         return ExitFailure;
@@ -109,21 +114,20 @@ int Report(const TExportResult& result, const std::string& out) {
     return FinishOutput() ? ExitOk : ExitFailure;
 }
 
-// The Access export: the empty database put at out, then the rows; cut texts give a warning.
-int ExportAccess(TExportRowSource& source, const std::string& out) {
-    std::string copyError;
-    if (!CopyAccessTemplate(AccessDataFile(), out, copyError)) {
-        std::fprintf(stderr, "%s\n", copyError.c_str());
+// The Access export: the empty database with the rows, put at out; cut texts give a warning.
+int ExportToAccess(TExportRowSource& source, const std::string& catalogue, const std::string& out) {
+    TAccessExportResult access;
+    ExportWithProgress("", catalogue, [&](const TExportOptions& options) {
+        access = ExportAccess(AccessDataFile(), source, out, options);
+        return TExportResult(access);
+    });
+    if (access.TemplateFailed) {
+        std::fprintf(stderr, "%s\n", access.Message.c_str());
         return ExitFailure;
     }
-    return Report(ExportWithProgress("",
-                                     [&](const TExportOptions& options) {
-                                         TAccessExportResult result = ExportAccessRows(source, out, options);
-                                         if (result.Ok && result.CutValues > 0)
-                                             result.Message = CutValuesText(result.CutValues);
-                                         return TExportResult(result);
-                                     }),
-                  out);
+    if (access.Ok && access.CutValues > 0)
+        access.Message = CutValuesText(access.CutValues);
+    return Report(access, out);
 }
 
 // What the options ask for, once checked.
@@ -166,15 +170,15 @@ std::string ReadExportRequest(const TCliArgs& a, TExportRequest& request) {
 }
 
 // Exports the list of the open catalogue as asked; the exit code.
-int Export(TCatalogueConnection& db, const TExportRequest& request) {
+int Export(TCatalogueConnection& db, const std::string& catalogue, const TExportRequest& request) {
     const std::string& out = request.Out;
     try {
         BrowseInput unsorted = request.List;
         unsorted.SortColumns.clear();
         TCatalogueExportSource source(db, SongsBrowseSQL(request.List), SongsBrowseSQL(unsorted));
         if (!request.Kind)
-            return ExportAccess(source, out);
-        return Report(ExportWithProgress(request.CodePage,
+            return ExportToAccess(source, catalogue, out);
+        return Report(ExportWithProgress(request.CodePage, catalogue,
                                          [&](const TExportOptions& options) {
                                              return ExportCatalogue(source, *request.Kind, out, options);
                                          }),
@@ -209,5 +213,5 @@ int RunExportCommand(const std::vector<std::string>& args) {
     TCatalogueConnection db;
     if (!OpenCatalogueForCli(db, a.Values.at("--db")))
         return ExitFailure;
-    return Export(db, request);
+    return Export(db, a.Values.at("--db"), request);
 }

@@ -6,6 +6,7 @@
 #include "base/FillText.h"
 #include "base/Translate.h"
 #include "output/JetWriter.h"
+#include "output/SiblingTemp.h"
 #include "output/ZipArchive.h"
 
 namespace {
@@ -79,6 +80,31 @@ TAccessExportResult ExportAccessRows(TExportRowSource& source, const std::string
         result.Ok = true;
     } catch (const std::exception& e) {
         result.Message = e.what();
+    }
+    return result;
+}
+
+TAccessExportResult ExportAccess(const std::string& dataFile, TExportRowSource& source,
+                                 const std::string& target, const TExportOptions& options) {
+    TAccessExportResult result;
+    if (!options.CataloguePath.empty() && IsSameFile(target, options.CataloguePath)) {
+        result.SameAsCatalogue = true;
+        result.Message = CatalogueTargetText(target);
+        return result;
+    }
+    const std::string path = ResolveTarget(target);
+    TSiblingTemp temp;
+    std::string cause;
+    if (!temp.Create(path, cause) || !ExtractZipEntryTo(dataFile, TemplateEntry, temp.Fd(), target, cause)) {
+        result.TemplateFailed = true;
+        result.Message = FillText(Tr("Cannot create file \"%s\""), {target}) + "\n" + cause;
+        return result;
+    }
+    result = ExportAccessRows(source, temp.Path(), options);
+    std::string error;
+    if (result.Ok && !temp.MoveOver(path, error)) {
+        result.Ok = false;
+        result.Message = error;
     }
     return result;
 }

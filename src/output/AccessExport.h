@@ -12,10 +12,22 @@
 constexpr int64_t AccessProgressStep = 50;
 
 struct TAccessExportResult : TExportResult {
+    // The template database could not be put in place; Message is the translated "Cannot create
+    // file" text with its cause.
+    bool TemplateFailed = false;
     // Values that did not fit their column: texts over 255 UTF-16 units, cut there; numbers
     // outside the 32-bit range, set to its nearest end.
     int64_t CutValues = 0;
 };
+
+// The whole Access export: the template from dataFile and the rows of source go into a temporary
+// file beside target, which replaces target once complete (after a stop too, with the rows so far).
+// A target that is options.CataloguePath is refused before anything is written. On any failure
+// target is left as it was.
+//
+// Thread safety: runs on the calling thread; options.Stop may be set from any thread.
+TAccessExportResult ExportAccess(const std::string& dataFile, TExportRowSource& source,
+                                 const std::string& target, const TExportOptions& options);
 
 // ProgramFolder()/Quiravel.dat.
 std::string AccessDataFile();

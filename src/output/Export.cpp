@@ -8,9 +8,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "base/FillText.h"
 #include "base/Translate.h"
 #include "catalogue/TextConvert.h"
 #include "output/ExportWriters.h"
+#include "output/SiblingTemp.h"
 
 namespace {
 
@@ -80,11 +82,14 @@ TExportResult ExportToSink(TExportRowSource& source, TExportKind kind, TByteSink
     return result;
 }
 
-TExportResult ExportCatalogue(TExportRowSource& source, TExportKind kind, const std::string& target,
-                              const TExportOptions& options) {
+namespace {
+
+// Writes into the file at path as it is (created or truncated).
+TExportResult ExportInPlace(TExportRowSource& source, TExportKind kind, const std::string& path,
+                            const TExportOptions& options) {
     TFileSink sink;
     try {
-        sink.Create(target);
+        sink.Create(path);
     } catch (const EWriteError& e) {
         TExportResult result;
         result.Message = e.what();
@@ -101,6 +106,37 @@ TExportResult ExportCatalogue(TExportRowSource& source, TExportKind kind, const 
     return result;
 }
 
+bool IsOtherThanRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+} // namespace
+
+TExportResult ExportCatalogue(TExportRowSource& source, TExportKind kind, const std::string& target,
+                              const TExportOptions& options) {
+    TExportResult result;
+    if (!options.CataloguePath.empty() && IsSameFile(target, options.CataloguePath)) {
+        result.SameAsCatalogue = true;
+        result.Message = CatalogueTargetText(target);
+        return result;
+    }
+    const std::string path = ResolveTarget(target);
+    // A terminal or a pipe has no earlier content to keep, and cannot be renamed over.
+    if (IsOtherThanRegularFile(path))
+        return ExportInPlace(source, kind, path, options);
+    TSiblingTemp temp;
+    if (!temp.Create(path, result.Message))
+        return result;
+    result = ExportInPlace(source, kind, temp.Path(), options);
+    std::string error;
+    if (result.Ok && !temp.MoveOver(path, error)) {
+        result.Ok = false;
+        result.Message = error;
+    }
+    return result;
+}
+
 bool IsReadOnlyTarget(const std::string& target) {
     struct stat st;
     if (::stat(target.c_str(), &st) != 0)
@@ -113,6 +149,17 @@ bool IsReadOnlyTarget(const std::string& target) {
 std::string ReadOnlyTargetText(const std::string& target) {
     return Tr("Cannot export database") + "\n" + target + "\n" +
            Tr("File is read only. Please select another file name.");
+}
+
+bool IsSameFile(const std::string& a, const std::string& b) {
+    struct stat sa {
+    }, sb{};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+std::string CatalogueTargetText(const std::string& target) {
+    return FillText(Tr("\"%s\" is the open catalogue; choose another file."), {target});
 }
 
 std::string ExportFailureText(const std::string& target, const std::string& message) {

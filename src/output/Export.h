@@ -21,6 +21,9 @@ struct TExportOptions {
     std::function<void(int percent, int64_t processed, int64_t total)> Progress;
     // Checked at each progress step; when set, the file is finished with the rows written so far.
     const std::atomic<bool>* Stop = nullptr;
+    // The open catalogue; when given, a target that is this very file is refused before anything
+    // is written.
+    std::string CataloguePath;
 };
 
 struct TExportResult {
@@ -29,13 +32,18 @@ struct TExportResult {
     bool Stopped = false;
     // The Excel worksheet was full before the list ended; Message says so.
     bool RowLimitReached = false;
+    // The target is the catalogue itself; nothing was written and Message says so (translated).
+    bool SameAsCatalogue = false;
     int64_t Written = 0;
     int64_t Total = 0;
     // On failure the failure's own (untranslated) message; at the row limit a translated notice.
     std::string Message;
 };
 
-// Writes the list of source as kind into the file target (created or truncated).
+// Writes the list of source as kind into the file target. A regular file (or a new one) is never
+// written in place: the rows go into a temporary file beside it, which replaces target only once
+// it is complete (after a stop too), so a failed or killed export leaves the earlier file as it
+// was. Any other kind of file (a terminal, a pipe) is written directly.
 //
 // Thread safety: runs on the calling thread; Stop may be set from any thread.
 TExportResult ExportCatalogue(TExportRowSource& source, TExportKind kind, const std::string& target,
@@ -50,3 +58,8 @@ bool IsReadOnlyTarget(const std::string& target);
 // The translated refusal for a read-only target, and the translated report of a failed export.
 std::string ReadOnlyTargetText(const std::string& target);
 std::string ExportFailureText(const std::string& target, const std::string& message);
+
+// True when a and b name the same file (symbolic links followed); false when either does not exist.
+bool IsSameFile(const std::string& a, const std::string& b);
+// The translated refusal of a target that is the open catalogue.
+std::string CatalogueTargetText(const std::string& target);

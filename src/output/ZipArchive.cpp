@@ -118,11 +118,6 @@ std::string TZipArchive::TState::WriteFailure() const {
 bool TZipArchive::TState::Begin(const std::string& path) {
     Target = ResolveTarget(path);
     std::string reason;
-    // The rename at Close would replace a file that may not be written to; refuse it as a write would.
-    if (::access(Target.c_str(), F_OK) == 0 && ::access(Target.c_str(), W_OK) != 0) {
-        reason = SystemErrorText(errno);
-        return Fail(FillText(Tr("Cannot create the archive \"%s\". %s"), {path, reason}));
-    }
     if (!Temp.Create(Target, reason))
         return Fail(FillText(Tr("Cannot create the archive \"%s\". %s"), {path, reason}));
     Zip.reset(zipOpen64(Temp.Path().c_str(), APPEND_STATUS_CREATE));

@@ -84,3 +84,6 @@ std::vector<std::string> ZipFolderEntries(std::string_view entryName);
 // whole entry was read and its checksum matched. False with a translated message otherwise.
 bool ExtractZipEntry(const std::string& archive, const std::string& entryName, const std::string& dest,
                      std::string& error);
+// The same into the open file fd at its current offset; destName names it in the message.
+bool ExtractZipEntryTo(const std::string& archive, const std::string& entryName, int fd,
+                       const std::string& destName, std::string& error);

@@ -196,8 +196,8 @@ bool LocateEntry(void* unz, const std::string& name) {
 
 } // namespace
 
-bool ExtractZipEntry(const std::string& archive, const std::string& entryName, const std::string& dest,
-                     std::string& error) {
+bool ExtractZipEntryTo(const std::string& archive, const std::string& entryName, int fd,
+                       const std::string& destName, std::string& error) {
     TUnzHandle unz(unzOpen64(archive.c_str()));
     if (!unz) {
         error = FillText(Tr("\"%s\" is not a Zip archive, or it cannot be read."), {archive});
@@ -207,14 +207,26 @@ bool ExtractZipEntry(const std::string& archive, const std::string& entryName, c
         error = FillText(Tr("There is no entry \"%s\" in the archive \"%s\"."), {entryName, archive});
         return false;
     }
+    const std::string reason = CopyEntryOut(unz.get(), fd);
+    if (reason.empty())
+        return true;
+    error = FillText(Tr("Cannot extract \"%s\" to \"%s\". %s"), {entryName, destName, reason});
+    return false;
+}
+
+bool ExtractZipEntry(const std::string& archive, const std::string& entryName, const std::string& dest,
+                     std::string& error) {
     const std::string target = ResolveTarget(dest);
     TSiblingTemp temp;
     std::string reason;
-    if (temp.Create(target, reason)) {
-        reason = CopyEntryOut(unz.get(), temp.Fd());
-        if (reason.empty() && temp.MoveOver(target, reason))
-            return true;
+    if (!temp.Create(target, reason)) {
+        error = FillText(Tr("Cannot extract \"%s\" to \"%s\". %s"), {entryName, dest, reason});
+        return false;
     }
+    if (!ExtractZipEntryTo(archive, entryName, temp.Fd(), dest, error))
+        return false;
+    if (temp.MoveOver(target, reason))
+        return true;
     error = FillText(Tr("Cannot extract \"%s\" to \"%s\". %s"), {entryName, dest, reason});
     return false;
 }

@@ -4,14 +4,8 @@
 #include <minizip/zip.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <filesystem>
-#include <random>
 #include <sys/stat.h>
-#include <unistd.h>
 
 void TZipCloser::operator()(void* zip) const noexcept {
     zipClose(zip, nullptr);
@@ -19,81 +13,6 @@ void TZipCloser::operator()(void* zip) const noexcept {
 
 void TUnzCloser::operator()(void* unz) const noexcept {
     unzClose(unz);
-}
-
-namespace {
-
-std::string RandomSuffix() {
-    static thread_local std::mt19937 rng{std::random_device{}()};
-    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::string suffix;
-    for (int i = 0; i < 8; ++i)
-        suffix += digits[rng() % 36];
-    return suffix;
-}
-
-void SyncFolder(const std::string& folder) {
-    TFileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.Get() >= 0)
-        ::fsync(dir.Get()); // the rename is done; a failure here cannot undo it
-}
-
-} // namespace
-
-bool TSiblingTemp::Create(const std::string& target, std::string& error) {
-    Remove();
-    std::filesystem::path path(target);
-    std::string folder = path.parent_path().string();
-    std::string base = path.filename().string();
-    if (folder.empty())
-        folder = ".";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = folder + "/." + base + ".part-" + RandomSuffix();
-        // 0666 lets the umask decide the permissions of a new archive.
-        int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            File = TFileDescriptor(fd);
-            Name = name;
-            return true;
-        }
-        if (errno != EEXIST)
-            break;
-    }
-    error = SystemErrorText(errno);
-    return false;
-}
-
-bool TSiblingTemp::MoveOver(const std::string& target, std::string& error) {
-    struct stat st {};
-    bool ok = ::fsync(File.Get()) == 0;
-    if (ok && ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        ok = ::fchmod(File.Get(), st.st_mode & 07777) == 0;
-    ok = File.Close() && ok;
-    if (ok)
-        ok = ::rename(Name.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        error = SystemErrorText(errno);
-        return false;
-    }
-    Name.clear();
-    std::string folder = std::filesystem::path(target).parent_path().string();
-    SyncFolder(folder.empty() ? "." : folder);
-    return true;
-}
-
-void TSiblingTemp::Remove() noexcept {
-    File.Reset();
-    if (!Name.empty())
-        ::unlink(Name.c_str());
-    Name.clear();
-}
-
-std::string ResolveTarget(const std::string& target) {
-    struct stat st {};
-    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-        return target;
-    char resolved[PATH_MAX];
-    return ::realpath(target.c_str(), resolved) ? std::string(resolved) : target;
 }
 
 uint32_t ZipDosTime(time_t t) {

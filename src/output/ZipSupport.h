@@ -1,10 +1,11 @@
 #pragma once
 
-// Pieces shared by the Zip archive code: handle owners, the temporary sibling file, attribute and
+// Pieces shared by the Zip archive code: handle owners, attribute and
 // time encoding, and the raw copy of entries between archives. Not for use outside src/output.
 
 #include "base/FileDescriptor.h"
 #include "base/SystemError.h"
+#include "output/SiblingTemp.h"
 
 #include <cstdint>
 #include <ctime>
@@ -22,31 +23,6 @@ struct TUnzCloser {
 };
 using TZipHandle = std::unique_ptr<void, TZipCloser>;
 using TUnzHandle = std::unique_ptr<void, TUnzCloser>;
-
-// A file created next to a target, removed again unless MoveOver put it in the target's place.
-class TSiblingTemp {
-public:
-    TSiblingTemp() = default;
-    ~TSiblingTemp() { Remove(); }
-    TSiblingTemp(const TSiblingTemp&) = delete;
-    TSiblingTemp& operator=(const TSiblingTemp&) = delete;
-
-    bool Create(const std::string& target, std::string& error);
-    const std::string& Path() const { return Name; }
-    int Fd() const { return File.Get(); }
-    // Flushes the file to disk, gives it the target's permissions when the target exists, and
-    // renames it over the target.
-    bool MoveOver(const std::string& target, std::string& error);
-    void Remove() noexcept;
-
-private:
-    std::string Name;
-    TFileDescriptor File;
-};
-
-// The path to write for target: a symbolic link is followed, so the link itself stays.
-std::string ResolveTarget(const std::string& target);
-
 
 // Version made by: Unix host (3), format version 2.0.
 constexpr unsigned long ZipMadeByUnix = (3ul << 8) | 20ul;

@@ -118,8 +118,9 @@ TEST(Export, ExcelLayoutInTheChosenCodePage) {
         TTestRowSource cyrillic({{"\u0416\u0443\u043a", "\u00e9", "", 0, "", "", "", 0}});
         std::string out;
         UseLanguage(named ? "en" : "ru");
-        TExportResult result = Exported(TExportKind::Excel, cyrillic, out,
-                                        {.CodePage = named ? "CP1251" : "", .Progress = {}, .Stop = nullptr});
+        TExportResult result = Exported(
+            TExportKind::Excel, cyrillic, out,
+            {.CodePage = named ? "CP1251" : "", .Progress = {}, .Stop = nullptr, .CataloguePath = {}});
         UseLanguage("en");
         ASSERT_TRUE(result.Ok);
         EXPECT_NE(out.find(std::string("\x03\x00\xC6\xF3\xEA", 5)), std::string::npos);
@@ -225,8 +226,8 @@ TEST(Export, FailuresCarryTheirOwnMessage) {
     EXPECT_EQ(result.Message, "database disk image is malformed");
 
     TTestRowSource any(Fixture());
-    result =
-        ExportToSink(any, TExportKind::Excel, sink, {.CodePage = "NO-SUCH", .Progress = {}, .Stop = nullptr});
+    result = ExportToSink(any, TExportKind::Excel, sink,
+                          {.CodePage = "NO-SUCH", .Progress = {}, .Stop = nullptr, .CataloguePath = {}});
     EXPECT_FALSE(result.Ok);
 }
 

@@ -267,8 +267,9 @@ TEST(ZipArchive, AnUnfinishedRunLeavesTheEarlierArchive) {
         ASSERT_TRUE(zip.Close());
     }
     const std::string original = ReadFile(archive);
+    const auto listing = FolderListing(dir.Root);
 
-    // Killed while adding: nothing has touched the archive.
+    // Killed while adding: nothing has touched the archive; its temporary file stays behind.
     const pid_t child = ::fork();
     if (child == 0) {
         TZipArchive zip;
@@ -280,9 +281,10 @@ TEST(ZipArchive, AnUnfinishedRunLeavesTheEarlierArchive) {
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(ReadFile(archive), original);
+    EXPECT_EQ(FolderListing(dir.Root).size(), listing.size() + 1);
 
-    // Dropped without Close: the same, and the temporary file is gone.
-    const auto listing = FolderListing(dir.Root);
+    // Dropped without Close: the same; the next run removed the killed one's temporary file and
+    // its own is gone.
     {
         TZipArchive zip;
         ASSERT_TRUE(zip.OpenForAdding(archive));
