@@ -245,7 +245,7 @@ TEST_F(ExportReplace, AStopGivesACompleteFileWithTheRowsSoFar) {
         TTestRowSource first = Rows(step);
         const std::string whole = Folder.File(std::string("whole.") + format);
         EXPECT_TRUE(ExportAs(format, first, whole).Ok) << format;
-        EXPECT_EQ(Bytes(target), Bytes(whole)) << format;
+        EXPECT_TRUE(Bytes(target) == Bytes(whole)) << format;
     }
 }
 
