@@ -57,18 +57,20 @@ TEST(ScanSetupForms, OkChecksFoldersThenFormatsThenTheFileName) {
                   second = QString::fromStdString(dir / "second");
     QDir().mkpath(first);
     QDir().mkpath(second);
+    WriteFile(dir / "notes.txt", "a file, not a folder");
     TNewDBForm form;
     std::vector<TBalloonSeen> balloons;
     WhenModal<TNewDBForm>([&](TNewDBForm& f) {
         auto* grid = Child<QTableWidget>(f, "DirsGrid");
         auto* path = Child<QLineEdit>(f, "DatabaseEditbox");
-        f.SetFolders({"   ", QString::fromStdString(dir / "missing"), "\t"});
+        f.SetFolders({"   ", QString::fromStdString(dir / "missing"), "\t",
+                      QString::fromStdString(dir / "notes.txt")});
         Tick(&f,
              {{"GPCheckBox", false}, {"PTBCheckBox", false}, {"TGCheckBox", false}, {"TEFCheckBox", false}});
         path->setText(" ");
         Click(&f, "BtnOK");
         balloons.push_back(Balloon());
-        grid->item(3, 0)->setText(" " + first + " \t");
+        grid->item(4, 0)->setText(" " + first + " \t");
         grid->item(19, 0)->setText(second);
         Click(&f, "BtnOK");
         balloons.push_back(Balloon());
