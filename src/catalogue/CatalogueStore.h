@@ -56,7 +56,8 @@ public:
     // Opens an existing catalogue; false when the file is not a current catalogue (not a
     // database, or without the tables and columns a scan writes).
     bool OpenCatalogue(const std::string& path);
-    // Opens or creates the file and creates the four tables; false when any of them exists.
+    // Opens or creates the file and creates the four tables within the write transaction, so the
+    // file holds none of them before the commit; false when any of them exists.
     bool CreateCatalogue(const std::string& path);
     bool ClearCatalogue();
     bool WriteDirectories(const std::vector<std::string>& dirs);

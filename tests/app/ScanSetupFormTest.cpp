@@ -194,6 +194,44 @@ TEST(ScanSetupForms, UpdateShowsTheCataloguedFoldersAtMostTwenty) {
     EXPECT_TRUE(db.Close()) << "a statement was left open";
 }
 
+// Catalogued folders that are gone (unmounted, or a file now) are dropped from the rescan; with
+// none left OK is refused, so that a rescan cannot empty the catalogue.
+TEST(ScanSetupForms, UpdateDropsCataloguedFoldersThatAreGone) {
+    TTempDir dir;
+    const std::string kept = dir / "kept", missing = dir / "unmounted", file = dir / "now-a-file";
+    std::filesystem::create_directories(kept);
+    WriteFile(file, "text");
+    for (const bool withKept : {true, false}) {
+        SCOPED_TRACE(withKept);
+        const std::string db = dir / (withKept ? "some.db3" : "none.db3");
+        std::string rows;
+        for (const std::string& folder :
+             withKept ? std::vector{missing, kept, file} : std::vector{missing, file})
+            rows += "INSERT INTO directories(directory) VALUES('" + folder + "');";
+        MakeCatalogue(db, 3, "'3'", rows);
+        TCatalogueConnection catalogue;
+        catalogue.Open(db);
+        TUpdateForm form;
+        TBalloonSeen refused;
+        WhenModal<TUpdateForm>([&](TUpdateForm& f) {
+            Click(&f, "BtnOK");
+            refused = Balloon();
+            if (f.isVisible())
+                Click(&f, "BtnCancel");
+        });
+        const std::optional<TScanRequest> request = form.Execute(catalogue);
+        if (withKept) {
+            ASSERT_TRUE(request);
+            EXPECT_EQ(request->Folders, std::vector<std::string>{kept});
+        } else {
+            EXPECT_FALSE(request);
+            EXPECT_EQ(refused.Text, "Select at least one directory!");
+            EXPECT_EQ(refused.Anchor ? refused.Anchor->objectName() : "", "DirsGrid");
+        }
+        TBalloonHint::CloseCurrent();
+    }
+}
+
 // The group holds one box per family, captioned and flagged from the family table.
 TEST(ScanSetupForms, FormatBoxesFollowTheFamilyTable) {
     TTempDir dir;

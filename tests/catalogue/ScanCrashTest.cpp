@@ -139,13 +139,14 @@ TEST(ScanCrash, KilledFirstScanLeavesNoCatalogue) {
     ASSERT_TRUE(KillScanAt({dir / "first", dir / "second"}, db, dir / "second"));
     EXPECT_FALSE(std::filesystem::exists(db));
     EXPECT_FALSE(FolderEntries(place.Path).empty()) << "the scan never began to write";
+    WriteFile(place / ".tabs.db3.new-1", "of a process that still runs");
 
     TScanThread scan({dir / "first", dir / "second"}, ttAll, db, nullptr);
     scan.Start();
     scan.WaitFor();
     EXPECT_EQ(scan.Failure(), "");
     EXPECT_TRUE(scan.Errors().empty());
-    EXPECT_EQ(FolderEntries(place.Path), (std::vector<std::string>{"tabs.db3"}));
+    EXPECT_EQ(FolderEntries(place.Path), (std::vector<std::string>{".tabs.db3.new-1", "tabs.db3"}));
     EXPECT_EQ(Rows(db, "SELECT title FROM tablatures ORDER BY title"), (TRows{{"A"}, {"B"}}));
     EXPECT_EQ(Rows(db, "SELECT iValue FROM dbinfo WHERE iKey = 'db_ver'"), (TRows{{"3"}}));
 }
