@@ -91,13 +91,13 @@ check() {
 kill=0
 "$cli" scan --db "$db" "$work/a" >/dev/null
 [[ $(check) == a ]] || fail "the first scan"
-# A whole rescan, timed: the kills fall within a little more than its time.
+# A whole rescan, timed: the kills fall within its time.
 start=$(date +%s%N)
 "$cli" scan --db "$db" "$work/b" >/dev/null
 scanMs=$((($(date +%s%N) - start) / 1000000))
 held=$(check)
 [[ $held == b ]] || fail "the first rescan"
-window=$((scanMs * 11 / 10))
+window=$scanMs
 echo "kill-check: a rescan of $((files + 39)) files takes $scanMs ms; killing $kills rescans within $window ms"
 
 before=0 after=0 finished=0
