@@ -15,6 +15,8 @@ echo "== tests"
 ctest --test-dir build --parallel 2 --timeout 600
 echo "== Excel exports opened in LibreOffice"
 scripts/check-xls.sh build
+echo "== rescans killed at random moments leave a whole catalogue"
+scripts/kill-check.sh build 2000 10
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 scripts/configure.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_BUILD_GUI=OFF -DQV_BUILD_BENCH=OFF

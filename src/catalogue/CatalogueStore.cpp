@@ -104,16 +104,14 @@ bool TCatalogueStore::OpenCatalogue(const std::string& path) {
     return false;
 }
 
+// The tables join the write transaction, so that a process that dies before the first commit
+// leaves no schema without its rows and statistics.
 bool TCatalogueStore::CreateCatalogue(const std::string& path) {
     if (!LoadSQLite() || !OpenFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE))
         return false;
-    // One transaction, so that a process that dies half-way leaves no partial schema behind.
-    TSqlTransaction creating;
-    if (!creating.Begin(Db))
-        return false;
     const char* const tables[] = {CreateTablaturesSql, CreateDirectoriesSql, CreateErrorsSql,
                                   CreateDbInfoSql};
-    return RunAll(tables, 4, true) && creating.Commit();
+    return JoinWriteTransaction() && Joined(RunAll(tables, 4, true));
 }
 
 bool TCatalogueStore::RunAll(const char* const* statements, size_t count, bool stopAtFailure) {
@@ -137,7 +135,26 @@ bool TCatalogueStore::RunNoted(TSqlStatement& statement) {
 }
 
 bool TCatalogueStore::JoinWriteTransaction() {
-    return Writing.Active() || Writing.Begin(Db);
+    return !WriteFailed && (Writing.Active() || Writing.Begin(Db));
+}
+
+// A failed write of the transaction undoes all of it, so that nothing half-written is committed.
+bool TCatalogueStore::Joined(bool written) {
+    if (written)
+        return true;
+    Insert.Finalize();
+    Writing.Rollback();
+    WriteFailed = true;
+    return false;
+}
+
+// Runs write within the open write transaction, or else in a transaction of its own; either way
+// a failure leaves nothing of it.
+bool TCatalogueStore::WriteWhole(const std::function<bool()>& write) {
+    if (Writing.Active() || WriteFailed)
+        return JoinWriteTransaction() && Joined(write());
+    TSqlTransaction own;
+    return own.Begin(Db) && write() && own.Commit();
 }
 
 // Emptying the table and dropping its indexes join the write transaction, so a scan that dies
@@ -147,25 +164,27 @@ bool TCatalogueStore::ClearCatalogue() {
         return false;
     const char* const clear[] = {"DROP INDEX IF EXISTS iartist;", "DROP INDEX IF EXISTS ialbum;",
                                  "DELETE FROM tablatures;"};
-    return RunAll(clear, 3, true);
+    return Joined(RunAll(clear, 3, true));
 }
 
 bool TCatalogueStore::WriteDirectories(const std::vector<std::string>& dirs) {
+    if (!JoinWriteTransaction())
+        return false;
     TSqlStatement insert;
-    if (!JoinWriteTransaction() || !Db.Exec("DELETE FROM directories;") ||
-        !insert.Prepare(Db, "INSERT INTO directories(directory) VALUES(?1);"))
+    if (!Joined(Db.Exec("DELETE FROM directories;") &&
+                insert.Prepare(Db, "INSERT INTO directories(directory) VALUES(?1);")))
         return false;
     std::string tmp;
     for (const std::string& dir : dirs) {
         insert.BindText(1, AsUtf8(dir, tmp));
-        if (!RunNoted(insert))
+        if (!Joined(RunNoted(insert)))
             return false;
     }
     return true;
 }
 
 bool TCatalogueStore::BeginTablatures() {
-    return JoinWriteTransaction() && Insert.Prepare(Db, InsertTablatureSql);
+    return JoinWriteTransaction() && Joined(Insert.Prepare(Db, InsertTablatureSql));
 }
 
 void TCatalogueStore::BindAnsiField(int index, const char* field, std::string& buffer) {
@@ -225,59 +244,72 @@ bool TCatalogueStore::AddTablature(const TabInfo& info) {
 
 // The indexes are rebuilt inside the transaction, so no committed state lacks them; when they
 // cannot be built nothing is committed and the file keeps the previous catalogue.
-bool TCatalogueStore::EndTablatures() {
+bool TCatalogueStore::IndexTablatures() {
     const bool released = Insert.Finalize();
     const char* const indexes[] = {"CREATE INDEX iartist ON tablatures(artist);",
                                    "CREATE INDEX ialbum ON tablatures(album);"};
-    if (!RunAll(indexes, 2, false)) {
-        Writing.Rollback();
-        return false;
-    }
-    return Writing.Commit() && released;
+    return JoinWriteTransaction() && Joined(RunAll(indexes, 2, false) && released);
 }
 
-// A failure anywhere rolls the transaction back, so the previous list stays whole.
+bool TCatalogueStore::EndTablatures() {
+    return IndexTablatures() && Commit();
+}
+
+bool TCatalogueStore::Commit() {
+    if (WriteFailed) {
+        WriteFailed = false;
+        return false;
+    }
+    if (Writing.Commit())
+        return true;
+    Writing.Rollback();
+    return false;
+}
+
 bool TCatalogueStore::WriteErrors(const std::vector<TScanError>& errors) {
-    TSqlTransaction writing;
-    TSqlStatement insert;
-    if (!writing.Begin(Db) || !Db.Exec("DELETE FROM errors;") ||
-        !insert.Prepare(Db, "INSERT INTO errors(filename, error) VALUES(?1, ?2);"))
-        return false;
-    std::string tmpName, tmpMessage;
-    for (const TScanError& error : errors) {
-        insert.BindText(1, AsUtf8(error.FileName, tmpName));
-        insert.BindText(2, AsUtf8(error.Message, tmpMessage));
-        if (!RunNoted(insert))
+    return WriteWhole([&] {
+        TSqlStatement insert;
+        if (!Db.Exec("DELETE FROM errors;") ||
+            !insert.Prepare(Db, "INSERT INTO errors(filename, error) VALUES(?1, ?2);"))
             return false;
-    }
-    return writing.Commit();
+        std::string tmpName, tmpMessage;
+        for (const TScanError& error : errors) {
+            insert.BindText(1, AsUtf8(error.FileName, tmpName));
+            insert.BindText(2, AsUtf8(error.Message, tmpMessage));
+            if (!RunNoted(insert))
+                return false;
+        }
+        return true;
+    });
 }
 
-// The five rows go in one transaction, so that no catalogue is left without its db_ver.
+// The five rows are written together, so that no catalogue is left without its db_ver.
 bool TCatalogueStore::WriteInfo(int64_t elapsedMs, int errorCount) {
     const QDateTime now = QDateTime::currentDateTime();
     const std::string date = QLocale::system().toString(now.date(), QLocale::ShortFormat).toStdString();
     const std::string time = QLocale::system().toString(now.time(), LongTimeFormat()).toStdString();
-    TSqlTransaction writing;
-    TSqlStatement insert;
-    if (!writing.Begin(Db) || !Db.Exec("DELETE FROM dbinfo;") ||
-        !insert.Prepare(Db, "INSERT INTO dbinfo(iKey, iValue) VALUES(?1, ?2);"))
-        return false;
-    const auto row = [&](const char* key, auto bindValue) {
-        insert.BindText(1, key);
-        bindValue();
-        return RunNoted(insert);
-    };
-    return row("upd_date", [&] { insert.BindText(2, date); }) &&
-           row("upd_time", [&] { insert.BindText(2, time); }) &&
-           row("upd_msec", [&] { insert.BindInt64(2, elapsedMs); }) &&
-           row("err_count", [&] { insert.BindInt(2, errorCount); }) &&
-           row("db_ver", [&] { insert.BindInt(2, CatalogueVersion); }) && writing.Commit();
+    return WriteWhole([&] {
+        TSqlStatement insert;
+        if (!Db.Exec("DELETE FROM dbinfo;") ||
+            !insert.Prepare(Db, "INSERT INTO dbinfo(iKey, iValue) VALUES(?1, ?2);"))
+            return false;
+        const auto row = [&](const char* key, auto bindValue) {
+            insert.BindText(1, key);
+            bindValue();
+            return RunNoted(insert);
+        };
+        return row("upd_date", [&] { insert.BindText(2, date); }) &&
+               row("upd_time", [&] { insert.BindText(2, time); }) &&
+               row("upd_msec", [&] { insert.BindInt64(2, elapsedMs); }) &&
+               row("err_count", [&] { insert.BindInt(2, errorCount); }) &&
+               row("db_ver", [&] { insert.BindInt(2, CatalogueVersion); });
+    });
 }
 
 bool TCatalogueStore::CloseCatalogue() {
     Insert.Finalize();
     Writing.Rollback();
+    WriteFailed = false;
     return Db.Close();
 }
 

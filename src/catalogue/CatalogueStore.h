@@ -5,6 +5,7 @@
 #include "readers/TabInfo.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,10 +34,14 @@ inline void UnloadSQLite() {}
 // Every write to a catalogue file. Operations answer with booleans only, false when anything of
 // the write failed; LastError() keeps SQLite's message of the last failure for logs and tests.
 //
-// Atomicity: ClearCatalogue, WriteDirectories and BeginTablatures join one write transaction,
-// which EndTablatures commits after the indexes are rebuilt. Until that commit the file keeps the
-// previous catalogue whole (rows, indexes and folder list), whatever happens to the process;
-// closing or destroying the store before EndTablatures rolls the transaction back.
+// Atomicity: CreateCatalogue, ClearCatalogue, WriteDirectories and BeginTablatures join one write
+// transaction, and so do IndexTablatures, WriteErrors and WriteInfo while it is open; Commit (or
+// EndTablatures, which rebuilds the indexes first) commits it. Until that commit the file keeps the
+// previous catalogue whole (rows, indexes, folder list, error list and statistics), whatever
+// happens to the process; closing or destroying the store before it rolls the transaction back.
+// A write of the transaction that fails rolls it back at once; nothing joins it after that, and
+// the next Commit answers false. WriteErrors and WriteInfo outside it run in transactions of their
+// own.
 //
 // Thread safety: none; one thread uses a store at a time.
 class TCatalogueStore {
@@ -51,15 +56,22 @@ public:
     // Opens an existing catalogue; false when the file is not a current catalogue (not a
     // database, or without the tables and columns a scan writes).
     bool OpenCatalogue(const std::string& path);
-    // Opens or creates the file and creates the four tables; false when any of them exists.
+    // Opens or creates the file and creates the four tables within the write transaction, so the
+    // file holds none of them before the commit; false when any of them exists.
     bool CreateCatalogue(const std::string& path);
     bool ClearCatalogue();
     bool WriteDirectories(const std::vector<std::string>& dirs);
     bool BeginTablatures();
     bool AddTablature(const TabInfo& info);
+    // Rebuilds the indexes within the write transaction.
+    bool IndexTablatures();
+    // IndexTablatures, then Commit.
     bool EndTablatures();
     bool WriteErrors(const std::vector<TScanError>& errors);
     bool WriteInfo(int64_t elapsedMs, int errorCount);
+    // Commits the write transaction; false when none is open, a write of it failed, or the commit
+    // failed (it is then rolled back).
+    bool Commit();
     bool CloseCatalogue();
 
     std::string LastError() const { return Db.LastError(); }
@@ -68,6 +80,8 @@ private:
     bool OpenFile(const std::string& path, int flags);
     bool IsCurrentCatalogue();
     bool JoinWriteTransaction();
+    bool Joined(bool written);
+    bool WriteWhole(const std::function<bool()>& write);
     bool RunAll(const char* const* statements, size_t count, bool stopAtFailure);
     bool RunNoted(TSqlStatement& statement);
     void BindAnsiField(int index, const char* field, std::string& buffer);
@@ -77,6 +91,8 @@ private:
     TSqlConnection Db;
     TSqlStatement Insert;
     TSqlTransaction Writing;
+    // A write of the transaction failed and rolled it back.
+    bool WriteFailed = false;
     TAnsiDecoder Ansi;
     // Converted texts of the row being inserted; bound without copies, reused from row to row.
     std::string Texts[5];

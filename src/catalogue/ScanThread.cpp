@@ -79,7 +79,7 @@ void TScanThread::Run() {
         Progress->ScanEnded();
 }
 
-bool TScanThread::OpenOrCreate(const std::string& dbPath, bool& clearFailed) {
+bool TScanThread::OpenOrCreate(const std::string& dbPath, TNewCatalogueFile& fresh, bool& clearFailed) {
     struct stat st {};
     if (::stat(dbPath.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
         if (Store->OpenCatalogue(dbPath)) {
@@ -87,6 +87,10 @@ bool TScanThread::OpenOrCreate(const std::string& dbPath, bool& clearFailed) {
             return true;
         }
         AddError(dbPath, Tr("Database file corrupted; recreating."));
+    } else if (fresh.Active()) {
+        if (Store->CreateCatalogue(fresh.Path()))
+            return true;
+        fresh.Abandon(); // such as a hidden name too long for SQLite: the file itself is tried
     }
     if (Store->CreateCatalogue(dbPath))
         return true;
@@ -102,10 +106,11 @@ void TScanThread::Execute() {
         SetFailure(dbPath, Tr("Cannot create database"));
         return;
     }
+    TNewCatalogueFile fresh(dbPath);
     TCatalogueStore store(CodePage);
     Store = &store;
     bool clearFailed = false;
-    if (!OpenOrCreate(dbPath, clearFailed))
+    if (!OpenOrCreate(dbPath, fresh, clearFailed))
         return;
     StartTick = std::chrono::steady_clock::now();
     // Emptying the table, the folder list and the rows share one transaction; when it cannot be
@@ -119,20 +124,21 @@ void TScanThread::Execute() {
     } catch (const std::exception& e) {
         AddError(dbPath, TypeName(e) + ": " + e.what());
     }
-    // Also after a failure of the walk: the rows read so far are committed with both indexes
-    // before the errors are written. A commit that fails leaves the previous catalogue whole.
-    if (!store.EndTablatures()) {
+    // Also after a failure of the walk: the rows read so far are kept. Rows, indexes, folder list,
+    // error list and the record of the update are committed together; a scan that fails or dies
+    // before that commit leaves the previous catalogue whole.
+    if (!store.IndexTablatures()) {
         SetFailure(dbPath, Tr("Cannot write database"));
         return;
     }
     EndTick = std::chrono::steady_clock::now();
     ElapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(EndTick - StartTick).count();
-    // The rows are in; a list of errors or a record of the update that cannot be written still
-    // makes the scan a failure, as its report would not match the file.
-    const bool errorsWritten = store.WriteErrors(ErrorList);
-    const bool infoWritten = store.WriteInfo(ElapsedMs, ErrorCount());
+    if (!store.WriteErrors(ErrorList) || !store.WriteInfo(ElapsedMs, ErrorCount()) || !store.Commit()) {
+        SetFailure(dbPath, Tr("Cannot write database"));
+        return;
+    }
     store.CloseCatalogue();
-    if (!errorsWritten || !infoWritten) {
+    if (!fresh.Place()) {
         SetFailure(dbPath, Tr("Cannot write database"));
         return;
     }

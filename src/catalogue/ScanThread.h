@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/CatalogueStore.h"
+#include "catalogue/NewCatalogueFile.h"
 #include "catalogue/ReadAhead.h"
 #include "catalogue/TablatureWriter.h"
 #include "readers/TabInfo.h"
@@ -64,7 +65,7 @@ public:
 private:
     void Run();
     void Execute();
-    bool OpenOrCreate(const std::string& dbPath, bool& clearFailed);
+    bool OpenOrCreate(const std::string& dbPath, TNewCatalogueFile& fresh, bool& clearFailed);
     void WalkAndStore(TCatalogueStore& store);
     void WalkRoots();
     void ScanFolder(std::string& folder);

@@ -9,12 +9,15 @@
 #include "cli/CliProgress.h"
 #include "readers/TabFormats.h"
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -138,19 +141,46 @@ void DrawProgressLine(const std::string& stage, const std::string& folder, int a
     std::fflush(stderr);
 }
 
+// " There was N errors updating database.", or nothing without errors.
+std::string ErrorsText(int errors) {
+    if (errors <= 0)
+        return {};
+    return " " + FillText(TrN("There was %d error updating database.",
+                              "There was %d errors updating database.", errors),
+                          {std::to_string(errors)});
+}
+
 std::string CompletionText(int added, int errors, int64_t ms) {
     const auto t = static_cast<uint32_t>(ms);
     const uint32_t minutes = t / 60000, seconds = t / 1000 - 60 * minutes;
-    std::string text =
-        FillText(Tr("Finished in %d min., %d sec., "), {std::to_string(minutes), std::to_string(seconds)}) +
-        FillText(TrN("%d tablature total.", "%d tablatures total.", added), {std::to_string(added)});
-    if (errors > 0) {
-        text += ' ';
-        text += FillText(
-            TrN("There was %d error updating database.", "There was %d errors updating database.", errors),
-            {std::to_string(errors)});
+    return FillText(Tr("Finished in %d min., %d sec., "),
+                    {std::to_string(minutes), std::to_string(seconds)}) +
+           FillText(TrN("%d tablature total.", "%d tablatures total.", added), {std::to_string(added)}) +
+           ErrorsText(errors);
+}
+
+std::string StoppedText(int added, int errors) {
+    return FillText(TrN("Scan stopped: the catalogue keeps %d tablature read until then.",
+                        "Scan stopped: the catalogue keeps %d tablatures read until then.", added),
+                    {std::to_string(added)}) +
+           ErrorsText(errors);
+}
+
+// The folders that exist as folders, made absolute; each other one is named in a warning. A
+// mistyped or unmounted folder would otherwise leave the catalogue without its files.
+std::vector<std::string> ExistingFolders(const std::vector<std::string>& given) {
+    std::vector<std::string> folders;
+    for (const std::string& f : given) {
+        struct stat st {};
+        const int error = ::stat(f.c_str(), &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+        if (error == 0) {
+            folders.push_back(AbsoluteFolder(f));
+            continue;
+        }
+        const std::string warning = FillText(Tr("passing over \"%s\": %s"), {f, std::strerror(error)});
+        std::fprintf(stderr, "quiravel-cli scan: %s\n", FillText(Tr("warning: %s"), {warning}).c_str());
     }
-    return text;
+    return folders;
 }
 
 // Runs the scan on its worker while this thread serves the hand-off, draws the live line and
@@ -162,7 +192,7 @@ void RunWithProgress(TScanThread& scan, TProgressHandOff& progress) {
     scan.Start();
     for (bool ended = false; !ended;) {
         ended = progress.Serve(RedrawInterval, stage, folder);
-        if (run.Stop().load())
+        if (run.Stop().load() && !ended)
             scan.Terminate();
         const auto now = std::chrono::steady_clock::now();
         if (run.Live() && !ended && now - lastDraw >= RedrawInterval) {
@@ -208,9 +238,12 @@ int RunScanCommand(const std::vector<std::string>& args) {
     if (!ReadCodePage(a, codePage, error))
         return UsageError("scan", error);
 
-    std::vector<std::string> folders;
-    for (const std::string& f : a.Positionals)
-        folders.push_back(AbsoluteFolder(f));
+    const std::vector<std::string> folders = ExistingFolders(a.Positionals);
+    if (folders.empty()) {
+        std::fprintf(stderr, "quiravel-cli scan: %s\n",
+                     Tr("no existing folder to scan; the catalogue was not changed").c_str());
+        return ExitUsage;
+    }
     BringToCurrentVersion(a.Values.at("--db"));
     TProgressHandOff progress;
     TScanThread scan(folders, types, a.Values.at("--db"), &progress, codePage);
@@ -218,6 +251,10 @@ int RunScanCommand(const std::vector<std::string>& args) {
 
     if (!scan.Failure().empty()) {
         std::fprintf(stderr, "%s\n", scan.Failure().c_str());
+        return ExitFailure;
+    }
+    if (scan.Terminated()) {
+        std::fprintf(stderr, "%s\n", StoppedText(scan.Added(), scan.ErrorCount()).c_str());
         return ExitFailure;
     }
     std::printf("%s\n", CompletionText(scan.Added(), scan.ErrorCount(), scan.Elapsed()).c_str());

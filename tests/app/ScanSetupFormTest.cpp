@@ -57,18 +57,20 @@ TEST(ScanSetupForms, OkChecksFoldersThenFormatsThenTheFileName) {
                   second = QString::fromStdString(dir / "second");
     QDir().mkpath(first);
     QDir().mkpath(second);
+    WriteFile(dir / "notes.txt", "a file, not a folder");
     TNewDBForm form;
     std::vector<TBalloonSeen> balloons;
     WhenModal<TNewDBForm>([&](TNewDBForm& f) {
         auto* grid = Child<QTableWidget>(f, "DirsGrid");
         auto* path = Child<QLineEdit>(f, "DatabaseEditbox");
-        f.SetFolders({"   ", QString::fromStdString(dir / "missing"), "\t"});
+        f.SetFolders({"   ", QString::fromStdString(dir / "missing"), "\t",
+                      QString::fromStdString(dir / "notes.txt")});
         Tick(&f,
              {{"GPCheckBox", false}, {"PTBCheckBox", false}, {"TGCheckBox", false}, {"TEFCheckBox", false}});
         path->setText(" ");
         Click(&f, "BtnOK");
         balloons.push_back(Balloon());
-        grid->item(3, 0)->setText(" " + first + " \t");
+        grid->item(4, 0)->setText(" " + first + " \t");
         grid->item(19, 0)->setText(second);
         Click(&f, "BtnOK");
         balloons.push_back(Balloon());
@@ -190,6 +192,44 @@ TEST(ScanSetupForms, UpdateShowsTheCataloguedFoldersAtMostTwenty) {
     EXPECT_EQ(shown.first().toStdString(), folders.front());
     EXPECT_EQ(shown.last().toStdString(), folders.back());
     EXPECT_TRUE(db.Close()) << "a statement was left open";
+}
+
+// Catalogued folders that are gone (unmounted, or a file now) are dropped from the rescan; with
+// none left OK is refused, so that a rescan cannot empty the catalogue.
+TEST(ScanSetupForms, UpdateDropsCataloguedFoldersThatAreGone) {
+    TTempDir dir;
+    const std::string kept = dir / "kept", missing = dir / "unmounted", file = dir / "now-a-file";
+    std::filesystem::create_directories(kept);
+    WriteFile(file, "text");
+    for (const bool withKept : {true, false}) {
+        SCOPED_TRACE(withKept);
+        const std::string db = dir / (withKept ? "some.db3" : "none.db3");
+        std::string rows;
+        for (const std::string& folder :
+             withKept ? std::vector{missing, kept, file} : std::vector{missing, file})
+            rows += "INSERT INTO directories(directory) VALUES('" + folder + "');";
+        MakeCatalogue(db, 3, "'3'", rows);
+        TCatalogueConnection catalogue;
+        catalogue.Open(db);
+        TUpdateForm form;
+        TBalloonSeen refused;
+        WhenModal<TUpdateForm>([&](TUpdateForm& f) {
+            Click(&f, "BtnOK");
+            refused = Balloon();
+            if (f.isVisible())
+                Click(&f, "BtnCancel");
+        });
+        const std::optional<TScanRequest> request = form.Execute(catalogue);
+        if (withKept) {
+            ASSERT_TRUE(request);
+            EXPECT_EQ(request->Folders, std::vector<std::string>{kept});
+        } else {
+            EXPECT_FALSE(request);
+            EXPECT_EQ(refused.Text, "Select at least one directory!");
+            EXPECT_EQ(refused.Anchor ? refused.Anchor->objectName() : "", "DirsGrid");
+        }
+        TBalloonHint::CloseCurrent();
+    }
 }
 
 // The group holds one box per family, captioned and flagged from the family table.

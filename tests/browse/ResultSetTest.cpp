@@ -136,6 +136,7 @@ TEST(ResultSetTest, ReadsTheCatalogueConnection) {
         TCatalogueStore store;
         ASSERT_TRUE(store.CreateCatalogue(path));
         ASSERT_TRUE(store.WriteInfo(0, 0));
+        ASSERT_TRUE(store.Commit());
         ASSERT_TRUE(store.CloseCatalogue());
         TSqlConnection db;
         ASSERT_TRUE(db.Open(path, SQLITE_OPEN_READWRITE));

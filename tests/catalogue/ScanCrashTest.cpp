@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <poll.h>
 #include <sys/wait.h>
@@ -61,6 +63,33 @@ private:
     int Fd;
 };
 
+// Runs a scan of roots in a child process and kills it once it announces parkAt; false when it
+// never got there.
+bool KillScanAt(const std::vector<std::string>& roots, const std::string& db, const std::string& parkAt) {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return false;
+    const pid_t child = fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        close(fds[0]);
+        TParkAt park(parkAt, fds[1]);
+        TScanThread scan(roots, ttAll, db, &park);
+        scan.Start();
+        scan.WaitFor();
+        _exit(0);
+    }
+    close(fds[1]);
+    pollfd ready{fds[0], POLLIN, 0};
+    const bool parked = poll(&ready, 1, 60000) == 1;
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(fds[0]);
+    return parked && WIFSIGNALED(status);
+}
+
 // A scan killed in the middle of its walk leaves the previous catalogue: rows, indexes, folder
 // list and statistics.
 TEST(ScanCrash, KilledScanLeavesThePreviousCatalogue) {
@@ -74,27 +103,8 @@ TEST(ScanCrash, KilledScanLeavesThePreviousCatalogue) {
     WriteFile(dir / "second/last.gp5", Gp5File("last"));
     const std::string before = Slurp(db);
 
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(fds[0]);
-        TParkAt park(dir / "second", fds[1]);
-        TScanThread scan({dir / "first", dir / "second"}, ttAll, db, &park);
-        scan.Start();
-        scan.WaitFor();
-        _exit(0);
-    }
-    close(fds[1]);
-    pollfd ready{fds[0], POLLIN, 0};
-    const bool parked = poll(&ready, 1, 60000) == 1;
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    close(fds[0]);
-    ASSERT_TRUE(parked) << "the scan never reached the second folder";
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(KillScanAt({dir / "first", dir / "second"}, db, dir / "second"))
+        << "the scan never reached the second folder";
     // The rewrite had reached the file itself, so the check below is about the journal's undo.
     EXPECT_FALSE(Slurp(db) == before) << "the rewrite never reached the file";
 
@@ -109,6 +119,36 @@ TEST(ScanCrash, KilledScanLeavesThePreviousCatalogue) {
     EXPECT_EQ(Rows(db, "SELECT directory FROM directories"), (TRows{{"/old"}}));
     EXPECT_EQ(Rows(db, "SELECT iValue FROM dbinfo WHERE iKey IN ('upd_msec', 'err_count') ORDER BY rowid"),
               (TRows{{"1234"}, {"1"}}));
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A first scan killed before its commit leaves no catalogue rather than one that cannot be
+// opened; the next scan makes it without a note of a damaged file and clears what was left.
+TEST(ScanCrash, KilledFirstScanLeavesNoCatalogue) {
+    TTempDir dir, place;
+    WriteFile(dir / "first/a.gp5", Gp5File("A"));
+    WriteFile(dir / "second/b.gp5", Gp5File("B"));
+    const std::string db = place / "tabs.db3";
+    ASSERT_TRUE(KillScanAt({dir / "first", dir / "second"}, db, dir / "second"));
+    EXPECT_FALSE(std::filesystem::exists(db));
+    EXPECT_FALSE(FolderEntries(place.Path).empty()) << "the scan never began to write";
+    WriteFile(place / ".tabs.db3.new-1", "of a process that still runs");
+
+    TScanThread scan({dir / "first", dir / "second"}, ttAll, db, nullptr);
+    scan.Start();
+    scan.WaitFor();
+    EXPECT_EQ(scan.Failure(), "");
+    EXPECT_TRUE(scan.Errors().empty());
+    EXPECT_EQ(FolderEntries(place.Path), (std::vector<std::string>{".tabs.db3.new-1", "tabs.db3"}));
+    EXPECT_EQ(Rows(db, "SELECT title FROM tablatures ORDER BY title"), (TRows{{"A"}, {"B"}}));
+    EXPECT_EQ(Rows(db, "SELECT iValue FROM dbinfo WHERE iKey = 'db_ver'"), (TRows{{"3"}}));
 }
 
 } // namespace

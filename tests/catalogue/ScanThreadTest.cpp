@@ -156,34 +156,51 @@ TEST(ScanThread, RescanReplacesRowsFolderListAndErrors) {
               (std::vector<std::string>{"2"}));
 }
 
-// Each part of a catalogue that cannot be written makes the scan a failure, not a success.
+// Rebuilds table of the catalogue db with a CHECK that refuses rows where refused holds.
+void RefuseRows(const std::string& db, const std::string& table, const std::string& refused) {
+    TSqlConnection other;
+    ASSERT_TRUE(other.Open(db, SQLITE_OPEN_READWRITE));
+    const std::string create =
+        Rows(db, "SELECT sql FROM sqlite_master WHERE name = '" + table + "'").at(0).at(0);
+    std::string checked = create.substr(0, create.rfind(')')) + ", CHECK (NOT (" + refused + ")))";
+    checked.replace(checked.find(table), table.size(), "refusing");
+    const std::string sql = checked + "; INSERT INTO refusing SELECT * FROM " + table + "; DROP TABLE " +
+                            table + "; ALTER TABLE refusing RENAME TO " + table + ";";
+    ASSERT_TRUE(other.Exec(sql.c_str())) << other.LastError();
+}
+
+// Each part of a catalogue that cannot be written makes the scan a failure, not a success, and
+// leaves the previous catalogue whole: rows, indexes, folder list, error list and statistics.
 TEST(ScanThread, APartOfTheCatalogueThatCannotBeWrittenIsAFailure) {
     TTempDir dir;
     WriteFile(dir / "old/one.gp5", Gp5File("One"));
+    WriteFile(dir / "old/broken.gp5", "x");
     WriteFile(dir / "new/two.gp5", Gp5File("Two"));
+    WriteFile(dir / "new/three.gp5", Gp5File("Three"));
     WriteFile(dir / "new/bad.gp5", "x");
-    struct Case {
+    WriteFile(dir / "new/worse.gp5", "y");
+    const struct {
         const char* Table;
-        std::vector<std::string> Titles; // what the catalogue holds after the failed scan
+        const char* Refused; // true of a row the new scan writes, false of every old row
     } cases[] = {
-        {"directories", {"One"}}, // with the folder list, nothing of the scan is committed
-        {"errors", {"Two"}},
-        {"dbinfo", {"Two"}},
+        {"directories", "directory LIKE '%/new'"},
+        {"errors", "filename LIKE '%/worse.gp5'"},
+        {"dbinfo", "iKey = 'err_count' AND iValue = '2'"},
     };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.Table);
         const std::string db = dir / (std::string(c.Table) + ".db3");
         ASSERT_EQ(Scan({dir / "old"}, db).Failure, "");
-        {
-            TSqlConnection other;
-            ASSERT_TRUE(other.Open(db, SQLITE_OPEN_READWRITE));
-            const std::string trigger = std::string("CREATE TRIGGER refuse BEFORE INSERT ON ") + c.Table +
-                                        " BEGIN SELECT RAISE(ABORT, 'refused'); END;";
-            ASSERT_TRUE(other.Exec(trigger.c_str()));
-        }
+        RefuseRows(db, c.Table, c.Refused);
+        const TRows before = Rows(db, "SELECT * FROM tablatures, directories, errors ORDER BY 1");
+        const TRows info = Rows(db, "SELECT * FROM dbinfo");
         const TScanResult r = Scan({dir / "new"}, db);
         EXPECT_EQ(r.Failure, db + ": Cannot write database");
-        EXPECT_EQ(Column(db, "SELECT title FROM tablatures"), c.Titles);
+        EXPECT_EQ(Rows(db, "SELECT * FROM tablatures, directories, errors ORDER BY 1"), before);
+        EXPECT_EQ(Column(db, "SELECT title FROM tablatures"), (std::vector<std::string>{"One"}));
+        EXPECT_EQ(Rows(db, "SELECT * FROM dbinfo"), info);
+        EXPECT_EQ(Column(db, "SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name"),
+                  (std::vector<std::string>{"ialbum", "iartist"}));
     }
 }
 
