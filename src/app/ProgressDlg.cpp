@@ -59,6 +59,7 @@ TProgressDlg::TProgressDlg(QWidget* parent, const char* name, const char* barNam
     Progress->setObjectName(barName);
     Progress->setRange(0, 100);
     Progress->setFormat(QStringLiteral("%p%"));
+    Progress->setValue(0);
     Progress->setMinimumWidth(FontScaled(fontMetrics(), 260));
     BtnCancel = new QPushButton(QTr("Cancel"), this);
     BtnCancel->setObjectName("BtnCancel");

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
     TInfoForm info;
     info.Fill(connection, db);
     TExportDlg exporting;
+    exporting.findChild<QProgressBar*>("ExportProgress")->setValue(42);
     TZipExistsDlg question;
     question.SetFileName("/home/user/Tabs.zip");
     const bool saved = Save(notice, folder.filePath("scan-notice.png")) &&
