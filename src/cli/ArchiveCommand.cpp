@@ -5,6 +5,7 @@
 #include "cli/CliCatalogue.h"
 #include "cli/CliCommands.h"
 #include "cli/CliProgress.h"
+#include "output/Export.h"
 #include "output/ZipThread.h"
 
 #include <cstdio>
@@ -88,10 +89,11 @@ TZipRunResult ArchiveWithProgress(TZipArchive& zip, const TZipJob& job) {
     return RunZipJob(zip, job, run.Stop(), progress);
 }
 
-int Report(const TZipRunResult& r, bool closed, const TZipArchive& zip) {
+// broken: the run's failure made the archive unusable, so the failure to close repeats it.
+int Report(const TZipRunResult& r, bool closed, bool broken, const TZipArchive& zip) {
     for (const std::string& renamed : r.Renamed)
         std::fprintf(stderr, "%s\n", FillText(Tr("stored under another name: %s"), {renamed}).c_str());
-    if (r.Failed)
+    if (r.Failed && !(broken && !closed))
         std::fprintf(stderr, "%s\n", r.Error.c_str());
     if (!closed) {
         std::fprintf(stderr, "%s\n", zip.LastError().c_str());
@@ -138,8 +140,9 @@ int Archive(const TCliArgs& a, const TZipJob& job, const std::string& out) {
         std::fprintf(stderr, "%s\n", result.Error.c_str());
         return ExitFailure;
     }
+    const bool broken = !zip.Usable();
     const bool closed = zip.Close();
-    return Report(result, closed, zip);
+    return Report(result, closed, broken, zip);
 }
 
 } // namespace
@@ -158,6 +161,10 @@ int RunArchiveCommand(const std::vector<std::string>& args) {
     const std::string error = ReadArchiveJob(a, job);
     if (!error.empty())
         return UsageError("archive", error);
+    if (IsSameFile(a.Positionals[0], a.Values.at("--db"))) {
+        std::fprintf(stderr, "%s\n", CatalogueTargetText(a.Positionals[0]).c_str());
+        return ExitFailure;
+    }
     TCatalogueConnection db;
     if (!OpenCatalogueForCli(db, a.Values.at("--db")))
         return ExitFailure;

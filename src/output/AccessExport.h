@@ -32,6 +32,8 @@ TAccessExportResult ExportAccess(const std::string& dataFile, TExportRowSource& 
 // ProgramFolder()/Quiravel.dat.
 std::string AccessDataFile();
 
+// The two steps of the export, for tests and measurements; callers use ExportAccess.
+//
 // Extracts the template database from dataFile to target, replacing a file there only once the
 // whole entry was read and checked. False with the translated text to show ("Cannot create file"
 // with the name, then the cause) when the data file lacks a sound template or target cannot be

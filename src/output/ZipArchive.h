@@ -11,7 +11,8 @@
 // The target is never written in place. The entries go into a temporary file in the target's
 // folder, which Close puts over the target in one rename; until then the target keeps what it
 // held, so a run that is killed, or that fails while writing, leaves the earlier archive (or no
-// file) instead of a broken one. A stop or a failure to read a file keeps the entries added so far:
+// file) instead of a broken one; the temporary file a killed run leaves is removed by the next run
+// to that target. A stop or a failure to read a file keeps the entries added so far:
 // the caller still closes the archive.
 //
 // Names the archive already holds: a file added under a name that the archive held before this

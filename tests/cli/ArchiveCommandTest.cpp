@@ -2,6 +2,9 @@
 #include "../output/ZipTestSupport.h"
 #include "CliRunner.h"
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 // Runs "quiravel-cli archive ARGS".
@@ -83,4 +86,77 @@ TEST_F(ArchiveCommand, AnExistingArchiveIsKeptUnlessTheUserSaysOtherwise) {
     EXPECT_EQ(run.Exit, 0) << run.Err;
     EXPECT_EQ(EntryNames(ReadZip(Out)), (std::vector<std::string>{"a.gp5", "b.gp4"}));
     EXPECT_TRUE(UnzipTestPasses(Out));
+}
+
+namespace {
+
+// Lowers this process's file size limit for the children it starts (writes beyond it fail with
+// EFBIG, as on a full disk) and puts it back when done.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &Saved);
+        OldHandler = ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit lowered{bytes, Saved.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~TFileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &Saved);
+        ::signal(SIGXFSZ, OldHandler);
+    }
+
+private:
+    rlimit Saved{};
+    sighandler_t OldHandler;
+};
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// Bytes deflate cannot shrink.
+std::string Noise(size_t size, unsigned seed) {
+    std::string bytes(size, '\0');
+    for (char& c : bytes) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 16);
+    }
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(ArchiveCommand, AWriteFailureIsReportedOnceAndLeavesTheArchive) {
+    ASSERT_EQ(Archive({"--db", Db, "--flat", Out}).Exit, 0);
+    const std::string before = FileBytes(Out);
+    // The first file fits under the limit, the second does not.
+    MakeFile(Dir / "Rock/a.gp5", Noise(300000, 1));
+    MakeFile(Dir / "Rock/b.gp4", Noise(300000, 2));
+    TRun run;
+    {
+        const TFileSizeLimit limit(400000);
+        run = Archive({"--db", Db, "--new", "--query",
+                       "SELECT filename FROM tablatures WHERE artist = 'Rocker' ORDER BY title", Out});
+    }
+    EXPECT_EQ(run.Exit, 1);
+    EXPECT_EQ(Occurrences(run.Err, "Cannot write the archive"), 1u) << run.Err;
+    EXPECT_NE(run.Err.find("File too large"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("The archive was left as it was before."), std::string::npos) << run.Err;
+    EXPECT_EQ(FileBytes(Out), before);
+    for (const auto& entry : std::filesystem::directory_iterator(Dir.Path))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".out.zip.part-")) << entry.path();
+}
+
+TEST_F(ArchiveCommand, TheCatalogueItselfIsRefused) {
+    const std::string before = FileBytes(Db);
+    std::filesystem::create_symlink(Db, Dir / "link.zip");
+    for (const std::string& target : {Db, Dir / "link.zip"}) {
+        const TRun run = Archive({"--db", Db, "--new", target});
+        EXPECT_EQ(run.Exit, 1);
+        EXPECT_EQ(run.Err, "\"" + target + "\" is the open catalogue; choose another file.\n");
+        EXPECT_TRUE(FileBytes(Db) == before) << "the catalogue was changed";
+    }
 }

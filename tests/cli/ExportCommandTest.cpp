@@ -185,3 +185,71 @@ TEST_F(ExportCommand, AccessDatabaseReplacedOnlyWhenAsked) {
 }
 
 } // namespace
+
+namespace {
+
+// Starts "quiravel-cli export ARGS" with its output thrown away; the caller waits for it.
+pid_t StartExport(const std::vector<std::string>& args) {
+    const std::vector<std::string> words = ExportArgs(args);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        std::vector<char*> argv = CliArgv(words);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+bool HasTemporaryFile(const std::string& folder) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().find(".part-") != std::string::npos)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(ExportCommand, TheCatalogueItselfIsRefused) {
+    const std::string before = FileBytes(Db);
+    std::filesystem::create_symlink(Db, Dir / "link.xml");
+    for (const char* format : {"xls", "html", "xml", "mdb"}) {
+        for (const std::string& target : {Db, Dir / "link.xml"}) {
+            const TRun run = Export({"--db", Db, "--format", format, "--overwrite", target});
+            EXPECT_EQ(run.Exit, 1) << format;
+            EXPECT_EQ(run.Err, "\"" + target + "\" is the open catalogue; choose another file.\n") << format;
+            EXPECT_TRUE(FileBytes(Db) == before) << format << ": the catalogue was changed";
+        }
+    }
+    EXPECT_FALSE(HasTemporaryFile(Dir.Path));
+    EXPECT_TRUE(std::filesystem::is_symlink(Dir / "link.xml"));
+}
+
+// Killed at some moments of its run, an export leaves the earlier file; finished, the new one.
+TEST_F(ExportCommand, AKilledExportLeavesTheEarlierFile) {
+    MakeCatalogue(Dir / "big.db3", 3, "'3'", Rows(100000));
+    for (const char* format : {"xml", "mdb"}) {
+        const std::string out = Dir / (std::string("killed.") + format);
+        ASSERT_EQ(Export({"--db", Db, "--format", format, out}).Exit, 0);
+        const std::string earlier = FileBytes(out);
+        const std::vector<std::string> args = {"--db", Dir / "big.db3", "--format",
+                                               format, "--overwrite",   out};
+        for (const int delayMs : {0, 20, 60, 150}) {
+            const pid_t pid = StartExport(args);
+            usleep(delayMs * 1000);
+            kill(pid, SIGKILL);
+            int status = 0;
+            waitpid(pid, &status, 0);
+            const std::string now = FileBytes(out);
+            if (WIFSIGNALED(status))
+                EXPECT_TRUE(now == earlier) << format << " killed after " << delayMs << " ms";
+            else
+                EXPECT_TRUE(WEXITSTATUS(status) == 0 && now != earlier) << format << " finished";
+        }
+        // The next run removes what the killed ones left.
+        ASSERT_EQ(Export(args).Exit, 0);
+        EXPECT_FALSE(HasTemporaryFile(Dir.Path)) << format;
+    }
+}
