@@ -42,6 +42,7 @@ class TScanForm;
 class TSideListNavigation;
 class TUpdateForm;
 struct TScanRequest;
+class TZipArchive;
 struct TZipJob;
 struct TZipRunResult;
 
@@ -286,6 +287,7 @@ private:
     // The caption, hints and image of the archive button: those of the LastZipMode command.
     void ApplyZipMode();
     void ArchiveTablatures(TZipMode mode);
+    bool OpenZipArchive(TZipArchive& archive, const std::string& path);
     // The files of the marked rows, else of the current row; false with a box when the list has no
     // file name column.
     bool ListFilesToArchive(TZipJob& job);

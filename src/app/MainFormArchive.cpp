@@ -6,6 +6,7 @@
 #include "app/ZipExistsDlg.h"
 #include "app/browse/SongsGrid.h"
 #include "base/FillText.h"
+#include "output/Export.h"
 #include "output/ZipThread.h"
 
 #include <QAction>
@@ -136,6 +137,9 @@ void TMainForm::ArchiveTablatures(TZipMode mode) {
     const std::string path = ChooseSaveFile(dialog).toStdString();
     if (path.empty())
         return;
+    // Replacing it would lose the catalogue; adding to it fails only after the files were read.
+    if (IsSameFile(path, Settings.Main.DatabaseName))
+        return ShowBox(QMessageBox::Warning, QStr(CatalogueTargetText(path)), "ZipErrorBox");
     TZipJob job;
     job.Mode = mode;
     if (mode == TZipMode::Selected) {
@@ -150,23 +154,9 @@ void TMainForm::ArchiveTablatures(TZipMode mode) {
                 if (refill.List == TBrowseList::Songs)
                     job.Sql = refill.Sql;
     }
-    if (Exists(path)) {
-        if (Settings.Zip.ShowZipDlg) {
-            TZipExistsDlg question(this);
-            question.SetFileName(QStr(path));
-            question.SetOverwrite(Settings.Zip.OverwriteZip);
-            if (RunModal(question) != QDialog::Accepted)
-                return;
-            Settings.Zip.OverwriteZip = question.Overwrite();
-            Settings.Zip.ShowZipDlg = question.AlwaysShow();
-        }
-    }
     TZipArchive archive;
-    archive.SetPreserveDirs(Settings.Zip.PreserveDirs);
-    const bool opened =
-        Exists(path) && !Settings.Zip.OverwriteZip ? archive.OpenForAdding(path) : archive.Create(path);
-    if (!opened)
-        return ShowBox(QMessageBox::Critical, QStr(archive.LastError()), "ZipErrorBox");
+    if (!OpenZipArchive(archive, path))
+        return;
     TZipDlg progress(this);
     const TZipRunResult result = progress.Run(archive, std::move(job));
     if (result.Failed && result.Added == 0) {
@@ -176,6 +166,26 @@ void TMainForm::ArchiveTablatures(TZipMode mode) {
     }
     const bool closed = archive.Close();
     ReportArchive(result, closed, archive.LastError());
+}
+
+// An existing file is added to or replaced as the user answers, or as the settings say when the
+// question is off; Cancel leaves it untouched.
+bool TMainForm::OpenZipArchive(TZipArchive& archive, const std::string& path) {
+    const bool exists = Exists(path);
+    if (exists && Settings.Zip.ShowZipDlg) {
+        TZipExistsDlg question(this);
+        question.SetFileName(QStr(path));
+        question.SetOverwrite(Settings.Zip.OverwriteZip);
+        if (RunModal(question) != QDialog::Accepted)
+            return false;
+        Settings.Zip.OverwriteZip = question.Overwrite();
+        Settings.Zip.ShowZipDlg = question.AlwaysShow();
+    }
+    archive.SetPreserveDirs(Settings.Zip.PreserveDirs);
+    if (exists && !Settings.Zip.OverwriteZip ? archive.OpenForAdding(path) : archive.Create(path))
+        return true;
+    ShowBox(QMessageBox::Critical, QStr(archive.LastError()), "ZipErrorBox");
+    return false;
 }
 
 bool TMainForm::ListFilesToArchive(TZipJob& job) {

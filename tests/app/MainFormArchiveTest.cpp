@@ -223,6 +223,21 @@ TEST_F(MainFormArchiveTest, AnExistingArchiveIsAddedToOrReplacedAsAnsweredOrAsSe
     std::set<std::string> allAndEarlier = all;
     allAndEarlier.insert(earlier);
 
+    // The open catalogue is never taken for the archive, whatever the answer would be.
+    Answer = TAnswer{true, true};
+    const std::string catalogue = Dir / "tabs.db3";
+    const std::string catalogueBytes = FileBytes(catalogue);
+    const std::string archive = Target;
+    Target = catalogue;
+    form->Action("AZipAll")->trigger();
+    Target = archive;
+    EXPECT_EQ(FileBytes(catalogue), catalogueBytes);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0],
+              QString::fromStdString("\"" + catalogue + "\" is the open catalogue; choose another file."));
+    EXPECT_TRUE(Questions.empty());
+    Answer.reset();
+
     form->Action("AZipAll")->trigger(); // Answer none: Cancel
     EXPECT_EQ(FileBytes(Target), before);
     ASSERT_EQ(Questions.size(), 1u);
