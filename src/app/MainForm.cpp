@@ -62,6 +62,11 @@ void TMainForm::CreateMenus() {
     DatabaseMenu->addSeparator();
     DatabaseMenu->addAction(Action(TCommandId::ANewDB));
     DatabaseMenu->addAction(Action(TCommandId::AOpenDB));
+    ExportMenu = NewMenu(DatabaseMenu, "ExportMenu");
+    for (const TCommandId id :
+         {TCommandId::AExportMDB, TCommandId::AExportXLS, TCommandId::AExportXML, TCommandId::AExportHTML})
+        ExportMenu->addAction(Action(id));
+    DatabaseMenu->addMenu(ExportMenu);
     DatabaseMenu->addSeparator();
     DatabaseMenu->addAction(Action(TCommandId::ADBProps));
     DatabaseMenu->addAction(Action(TCommandId::AExit));
@@ -71,6 +76,8 @@ void TMainForm::CreateMenus() {
     SearchMenu->addSeparator();
     SearchMenu->addAction(Action(TCommandId::ARealTimeSearch));
     TablaturesMenu = NewMenu(menuBar(), "TablaturesMenu");
+    for (const TCommandId id : {TCommandId::AZipSelected, TCommandId::AZipShowed, TCommandId::AZipAll})
+        TablaturesMenu->addAction(Action(id));
     ViewMenu = NewMenu(menuBar(), "ViewMenu");
     for (const TCommandId name :
          {TCommandId::AViewArtists, TCommandId::AViewAlbums, TCommandId::AViewSearchPanel,
@@ -85,6 +92,8 @@ void TMainForm::CreateMenus() {
 void TMainForm::CreateToolbars() {
     MainToolbar = NewToolbar(this, "MainToolbar");
     MainToolbar->addAction(Action(TCommandId::AUpdateDB));
+    MainToolbar->addSeparator();
+    CreateZipButton();
     addToolBar(Qt::TopToolBarArea, MainToolbar);
     CreateSearchToolbar();
 
@@ -233,6 +242,11 @@ void TMainForm::CreatePopupMenus() {
     TabPopupMenu->addSeparator();
     TabPopupMenu->addActions({Action(TCommandId::ASelectArtist), Action(TCommandId::ASelectAlbum),
                               Action(TCommandId::ASelectDir)});
+    TabPopupMenu->addSeparator();
+    ArchivePopupAction = new QAction(TabPopupMenu);
+    ArchivePopupAction->setObjectName("AZipPopup");
+    ArchivePopupAction->setIcon(Action(TCommandId::AZipSelected)->icon());
+    TabPopupMenu->addAction(ArchivePopupAction);
     ColumnsPopupMenu = NewMenu(this, "ColumnsPopupMenu");
     for (const TCommandId name :
          {TCommandId::AColumnTitle, TCommandId::AColumnArtist, TCommandId::AColumnAlbum,

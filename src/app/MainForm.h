@@ -1,7 +1,7 @@
 #pragma once
 
-#include "browse/BrowseSession.h"
 #include "app/browse/SongsStatus.h"
+#include "browse/BrowseSession.h"
 #include "catalogue/CatalogueConnection.h"
 #include "settings/Settings.h"
 
@@ -20,6 +20,7 @@ class QAction;
 class QComboBox;
 class QDialog;
 class QDockWidget;
+class QFileDialog;
 class QIcon;
 class QKeyEvent;
 class QLabel;
@@ -41,6 +42,9 @@ class TScanForm;
 class TSideListNavigation;
 class TUpdateForm;
 struct TScanRequest;
+class TZipArchive;
+struct TZipJob;
+struct TZipRunResult;
 
 // When a command of the main window is enabled, decided each time the application is idle.
 enum class TEnabling {
@@ -55,6 +59,10 @@ enum class TCommandId {
     AUpdateDB,
     ANewDB,
     AOpenDB,
+    AExportMDB,
+    AExportXLS,
+    AExportXML,
+    AExportHTML,
     ADBProps,
     AExit,
     AFind,
@@ -84,6 +92,10 @@ enum class TCommandId {
     AColumnFileSize,
     AColumnFileDate,
     AHelpAbout,
+    AZipSelected,
+    AZipShowed,
+    AZipAll,
+    AZip,
     AFolderModeOFF,
     ASearchModeOFF,
     ASQLModeOFF,
@@ -125,6 +137,8 @@ public:
         std::function<void()> WorkersStopped;
         // Hands a file or folder to the system's default handler; QDesktopServices when empty.
         std::function<void(const QString&)> OpenPath;
+        // The file chosen in a save dialog, empty when cancelled; the dialog itself when empty.
+        std::function<QString(QFileDialog&)> ChooseSaveFile;
     };
 
     explicit TMainForm(SettingsFiles files, THooks hooks = {});
@@ -266,6 +280,23 @@ private:
     void ASelectAlbumExecute();
     void ASelectDirExecute();
 
+    // Archiving (the Tablatures menu and the toolbar's archive button) and exporting.
+    void CreateZipButton();
+    void MirrorAction(QAction* command, QAction* copy);
+    void ConnectOutputActions();
+    // The caption, hints and image of the archive button: those of the LastZipMode command.
+    void ApplyZipMode();
+    void ArchiveTablatures(TZipMode mode);
+    bool OpenZipArchive(TZipArchive& archive, const std::string& path);
+    // The files of the marked rows, else of the current row; false with a box when the list has no
+    // file name column.
+    bool ListFilesToArchive(TZipJob& job);
+    void ReportArchive(const TZipRunResult& result, bool closed, const std::string& error);
+    void ExportDatabase(TCommandId command);
+    // The save dialog's choice through the hook or the dialog itself.
+    QString ChooseSaveFile(QFileDialog& dialog);
+    void ShowBox(int icon, const QString& text, const char* name);
+
     // Window behaviour.
     bool HandleTabKey();
     // The key is the shortcut of one of the window's enabled commands, pressed in the window.
@@ -311,6 +342,11 @@ private:
     QMenu* HelpMenu = nullptr;
     QMenu* TabPopupMenu = nullptr;
     QMenu* ColumnsPopupMenu = nullptr;
+    QMenu* ExportMenu = nullptr;
+    // The archive button's drop-down: choosing a mode there also makes it LastZipMode.
+    QMenu* ZipMenu = nullptr;
+    // "Archive" in the tablature menu, which runs "Archive Selected".
+    QAction* ArchivePopupAction = nullptr;
     // Made at the first use and kept: the New Database window keeps its folders and ticks.
     TUpdateForm* UpdateForm = nullptr;
     TNewDBForm* NewDBForm = nullptr;

@@ -19,7 +19,7 @@ namespace {
 
 using enum TEnabling;
 
-// Commands of other windows (export, archive, print, web search, settings, help) are
+// Commands of other windows (print, web search, settings, help) are
 // added with those windows.
 const TCommand Commands[] = {
     {TCommandId::AUpdateDB, "AUpdateDB", QT_TR_NOOP("&Update"), QT_TR_NOOP("Update|Update database"),
@@ -28,6 +28,17 @@ const TCommand Commands[] = {
      QT_TR_NOOP("New Database|Create new database"), "Ctrl+N", Always, "document-new", false},
     {TCommandId::AOpenDB, "AOpenDB", QT_TR_NOOP("&Open Database..."),
      QT_TR_NOOP("Open Database|Open another database"), "Ctrl+O", Always, "document-open", false},
+    {TCommandId::AExportMDB, "AExportMDB", QT_TR_NOOP("MS Access"),
+     QT_TR_NOOP("Export to MS Access|Export database to MS Access format (.mdb)"), "", Catalogue,
+     "x-office-address-book", false},
+    {TCommandId::AExportXLS, "AExportXLS", QT_TR_NOOP("MS Excel"),
+     QT_TR_NOOP("Export to MS Excel|Export database to MS Excel format (.xls)"), "", Catalogue,
+     "x-office-spreadsheet", false},
+    {TCommandId::AExportXML, "AExportXML", QT_TR_NOOP("XML"),
+     QT_TR_NOOP("Export to XML|Export database to XML format (.xml)"), "", Catalogue, "text-x-generic",
+     false},
+    {TCommandId::AExportHTML, "AExportHTML", QT_TR_NOOP("HTML"),
+     QT_TR_NOOP("Export to HTML|Export database to HTML format (.htm)"), "", Catalogue, "text-html", false},
     {TCommandId::ADBProps, "ADBProps", QT_TR_NOOP("&Properties"),
      QT_TR_NOOP("Properties|Show database properties"), "", Catalogue, "document-properties", false},
     {TCommandId::AExit, "AExit", QT_TR_NOOP("&Exit"), QT_TR_NOOP("Exit|Exit Quiravel"), "", Always,
@@ -86,6 +97,16 @@ const TCommand Commands[] = {
      QT_TR_NOOP("File Date|Toggle File Date column"), "", Owner, nullptr, true},
     {TCommandId::AHelpAbout, "AHelpAbout", QT_TR_NOOP("&About..."), QT_TR_NOOP("About|About Quiravel..."), "",
      Always, nullptr, false},
+    {TCommandId::AZipSelected, "AZipSelected", QT_TR_NOOP("Archive Selected"),
+     QT_TR_NOOP("Archive Selected|Archive selected tablatures into Zip file"), "", GridRows,
+     "package-x-generic", false},
+    {TCommandId::AZipShowed, "AZipShowed", QT_TR_NOOP("Archive Displayed"),
+     QT_TR_NOOP("Archive Displayed|Archive displayed tablatures into Zip file"), "", GridRows, "edit-copy",
+     false},
+    {TCommandId::AZipAll, "AZipAll", QT_TR_NOOP("Archive All"),
+     QT_TR_NOOP("Archive All|Archive all tablatures into Zip file"), "", Catalogue, "drive-harddisk", false},
+    // Caption, hint and image are those of the LastZipMode command.
+    {TCommandId::AZip, "AZip", "", "", "", Catalogue, nullptr, false},
     {TCommandId::AFolderModeOFF, "AFolderModeOFF", QT_TR_NOOP("Folder contents (click to switch off)"), "",
      "", Always, "folder", false},
     {TCommandId::ASearchModeOFF, "ASearchModeOFF", QT_TR_NOOP("Search results (click to switch off)"), "", "",
@@ -143,7 +164,7 @@ void TMainForm::CreateActions() {
 void TMainForm::TranslateForm() {
     for (const TCommand& command : Commands) {
         QAction* action = Action(command.Id);
-        action->setText(QTr(command.Caption));
+        action->setText(*command.Caption ? QTr(command.Caption) : QString());
         const THintParts hint = SplitHint(*command.Hint ? QTr(command.Hint) : QString());
         action->setToolTip(hint.ToolTip);
         action->setStatusTip(hint.StatusTip);
@@ -169,6 +190,9 @@ void TMainForm::TranslateForm() {
         clear->setToolTip(hint.ToolTip);
         clear->setStatusTip(hint.StatusTip);
     }
+    ExportMenu->setTitle(QTr("Export"));
+    ArchivePopupAction->setText(QTr("Archive"));
+    ApplyZipMode();
     DatabaseMenu->setTitle(QTr("&Database"));
     SearchMenu->setTitle(QTr("&Search"));
     TablaturesMenu->setTitle(QTr("&Tablatures"));
@@ -205,6 +229,7 @@ void TMainForm::ConnectActions() {
     ConnectUpdateActions();
     ConnectSearch();
     ConnectTabCommands();
+    ConnectOutputActions();
     connect(Action(TCommandId::ARealTimeSearch), &QAction::toggled, this,
             [this](bool on) { Settings.Search.RealTimeSearch = on; });
     const std::pair<TCommandId, QWidget*> views[] = {

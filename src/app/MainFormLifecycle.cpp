@@ -4,9 +4,9 @@
 #include "app/ListModel.h"
 #include "app/QtText.h"
 #include "app/SideListNavigation.h"
+#include "app/browse/SongsGrid.h"
 #include "base/TypeName.h"
 #include "browse/QueryThreads.h"
-#include "app/browse/SongsGrid.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -118,6 +118,7 @@ void TMainForm::FormShow() {
     Action(TCommandId::ASelectionMode)->setChecked(Settings.Main.SelectionMode);
     SearchComboBox->setCurrentIndex(ChoiceNumber(Settings.Search.SearchComboBox));
     SetLargeIcons(Settings.Main.LargeIcons);
+    ApplyZipMode();
     ApplyViewChecks();
     Action(TCommandId::AGridShort)->setChecked(!Settings.Main.FullGridMode);
     Action(TCommandId::AGridFull)->setChecked(Settings.Main.FullGridMode);

@@ -1,7 +1,10 @@
-// Renders the scan notice and the Database Information window offscreen into PNG files:
-// render_screenshots <folder> writes <folder>/scan-notice.png and <folder>/database-information.png.
+// Renders the scan notice, the Database Information window, the export window and the question
+// about an existing Zip file offscreen into PNG files: render_screenshots <folder> writes
+// scan-notice.png, database-information.png, export-window.png and zip-question.png there.
+#include "app/ExportDlg.h"
 #include "app/InfoForm.h"
 #include "app/ScanDoneWnd.h"
+#include "app/ZipExistsDlg.h"
 #include "catalogue/CatalogueConnection.h"
 #include "catalogue/CatalogueStore.h"
 #include "readers/TabRead.h"
@@ -9,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -73,7 +77,13 @@ int main(int argc, char** argv) {
     connection.Open(db);
     TInfoForm info;
     info.Fill(connection, db);
+    TExportDlg exporting;
+    exporting.findChild<QProgressBar*>("ExportProgress")->setValue(42);
+    TZipExistsDlg question;
+    question.SetFileName("/home/user/Tabs.zip");
     const bool saved = Save(notice, folder.filePath("scan-notice.png")) &&
-                       Save(info, folder.filePath("database-information.png"));
+                       Save(info, folder.filePath("database-information.png")) &&
+                       Save(exporting, folder.filePath("export-window.png")) &&
+                       Save(question, folder.filePath("zip-question.png"));
     return saved ? 0 : 1;
 }

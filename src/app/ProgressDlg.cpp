@@ -1,0 +1,130 @@
+#include "app/ProgressDlg.h"
+
+#include "app/FormText.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <condition_variable>
+#include <mutex>
+
+// Runs calls of a worker on the thread that made it. Call waits until the call has run, unless
+// Detach came first; Detach must come before anyone waits for the worker, and the relay is
+// destroyed only after the worker has ended, which drops the calls not yet run.
+class TMainThreadRelay {
+public:
+    void Call(std::function<void()> call) {
+        std::unique_lock lock(Mutex);
+        if (Detached)
+            return;
+        const uint64_t ticket = ++Posted;
+        QMetaObject::invokeMethod(
+            &Context,
+            [this, call = std::move(call), ticket] {
+                call();
+                std::lock_guard served(Mutex);
+                Served = ticket;
+                Done.notify_all();
+            },
+            Qt::QueuedConnection);
+        Done.wait(lock, [&] { return Detached || Served >= ticket; });
+    }
+
+    void Post(std::function<void()> call) {
+        QMetaObject::invokeMethod(&Context, std::move(call), Qt::QueuedConnection);
+    }
+
+    void Detach() {
+        std::lock_guard lock(Mutex);
+        Detached = true;
+        Done.notify_all();
+    }
+
+private:
+    std::mutex Mutex;
+    std::condition_variable Done;
+    uint64_t Posted = 0, Served = 0;
+    bool Detached = false;
+    // Destroyed first, dropping calls not yet run.
+    QObject Context;
+};
+
+TProgressDlg::TProgressDlg(QWidget* parent, const char* name, const char* barName)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setObjectName(name);
+    Progress = new QProgressBar(this);
+    Progress->setObjectName(barName);
+    Progress->setRange(0, 100);
+    Progress->setFormat(QStringLiteral("%p%"));
+    Progress->setValue(0);
+    Progress->setMinimumWidth(FontScaled(fontMetrics(), 260));
+    BtnCancel = new QPushButton(QTr("Cancel"), this);
+    BtnCancel->setObjectName("BtnCancel");
+    connect(BtnCancel, &QPushButton::clicked, this, &TProgressDlg::Cancel);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BtnCancel);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Progress);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+TProgressDlg::~TProgressDlg() = default;
+
+int TProgressDlg::Percent() const {
+    return Progress->value();
+}
+
+void TProgressDlg::RunWorker(const TWorkerRun& run) {
+    ShowProgress(0);
+    Ended = false;
+    StopWorker = run.RequestStop;
+    Relay = std::make_unique<TMainThreadRelay>();
+    run.Start();
+    exec();
+    // exec returns before the end only when every event loop is told to quit.
+    if (!Ended)
+        run.RequestStop();
+    Relay->Detach();
+    run.Wait();
+    Relay.reset();
+    StopWorker = nullptr;
+    Ended = true;
+}
+
+void TProgressDlg::ShowProgressFromWorker(int percent) {
+    Relay->Call([this, percent] { ShowProgress(percent); });
+}
+
+void TProgressDlg::WorkerEnded() {
+    Relay->Post([this] {
+        Ended = true;
+        accept();
+    });
+}
+
+void TProgressDlg::ShowProgress(int percent) {
+    Progress->setValue(percent);
+    emit ProgressShown(percent);
+}
+
+void TProgressDlg::Cancel() {
+    if (StopWorker)
+        StopWorker();
+}
+
+void TProgressDlg::reject() {
+    Cancel();
+}
+
+void TProgressDlg::closeEvent(QCloseEvent* event) {
+    if (Ended)
+        return QDialog::closeEvent(event);
+    Cancel();
+    event->ignore();
+}
