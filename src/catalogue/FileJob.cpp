@@ -50,9 +50,15 @@ void ReadRow(TFileJob& job, TFileTabStream& stream) {
 
 void ReadFileJob(TFileJob& job, TFileTabStream& stream) {
     job.Stored = false;
+    job.Skipped = false;
     job.Failure = nullptr;
     try {
+        if (stream.StopRequested())
+            throw EReadStopped();
         ReadRow(job, stream);
+    } catch (const EReadStopped&) {
+        stream.Close();
+        job.Skipped = true;
     } catch (...) {
         stream.Close();
         job.Failure = std::current_exception();

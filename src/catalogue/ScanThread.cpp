@@ -130,7 +130,8 @@ void TScanThread::WalkAndStore(TCatalogueStore& store) {
         else
             refused.emplace_back(row.FileName, ::strnlen(row.FileName, TabPathSize));
     });
-    TReadAhead reads(writer, [this](const TFileJob& job) { RetireFile(job); });
+    TReadAhead reads(
+        writer, [this](const TFileJob& job) { RetireFile(job); }, &TerminateRequested);
     Reads = &reads;
     struct TForget {
         TReadAhead*& Reads;
@@ -180,7 +181,7 @@ void TScanThread::FolderFailed(const std::string& path, int err) {
 
 // Called for each file in the order of the walk.
 void TScanThread::RetireFile(const TFileJob& job) {
-    if (!job.Stored)
+    if (!job.Stored && !job.Skipped)
         AddError(job.ErrorPath, job.Error);
 }
 

@@ -46,7 +46,8 @@ public:
     TScanThread& operator=(const TScanThread&) = delete;
 
     void Start();
-    // Asks the walk to stop at its next check; what was read until then is still committed.
+    // Asks the walk to stop at its next check and the files being read to be given up within a read
+    // of the file; what was read before them is still committed.
     void Terminate() { TerminateRequested.store(true); }
     bool Terminated() const { return TerminateRequested.load(); }
     bool Finished() const { return Done.load(); }

@@ -2,6 +2,7 @@
 #include "CatalogueFixtures.h"
 #include "base/SystemError.h"
 #include "catalogue/ScanThread.h"
+#include "readers/GPXStream.h"
 #include "readers/TabFormats.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <map>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -238,6 +240,46 @@ TEST(ScanWalk, FoldersWithoutReadOrSearchPermissionGetErrorLines) {
             {root + "/nosearch/inner", "Cannot open folder \"" + root + "/nosearch/inner\". " + denied},
             {root + "/nosearch/kept.gp5", "Cannot open file \"" + root + "/nosearch/kept.gp5\". " + denied},
         }));
+}
+
+} // namespace
+
+namespace {
+
+// Tells when the walk of the first root begins.
+struct TWalkStarted : IScanProgress {
+    std::atomic<bool> Walking{false};
+    void ShowProgress(const std::string&, const std::string& folder) override {
+        if (!folder.empty())
+            Walking = true;
+    }
+};
+
+// Files of 4 GiB that hold next to nothing on disk and decode to nothing: each costs a read up to
+// the scan limit. A cancel gives up the files being read and those queued.
+TEST(ScanStop, CancelDoesNotWaitForTheFilesBeingRead) {
+    TDeepTempDir dir;
+    const std::string root = dir / "tabs";
+    for (int i = 0; i < 40; ++i) {
+        const std::string path = root + "/s" + std::to_string(i) + ".gpx";
+        WriteFile(path, std::string("BCFZ\x00\x00\x00\x01", 8));
+        ASSERT_EQ(truncate(path.c_str(), 4ll << 30), 0);
+    }
+    TWalkStarted started;
+    TScanThread scan({root}, ttAll, dir / "tabs.db3", &started);
+    scan.Start();
+    while (!started.Walking)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto cancelled = std::chrono::steady_clock::now();
+    scan.Terminate();
+    scan.WaitFor();
+    EXPECT_LT(std::chrono::steady_clock::now() - cancelled, std::chrono::seconds(1));
+    EXPECT_EQ(scan.Failure(), "");
+    EXPECT_EQ(scan.Added(), 0);
+    EXPECT_LT(scan.ErrorCount(), 40);
+    for (const TScanError& e : scan.Errors())
+        EXPECT_EQ(e.Message, GPXScanLimitText);
 }
 
 } // namespace
