@@ -108,8 +108,8 @@ TEST(GPXBounds, SparseFilesOfFourGiBFailQuickly) {
         ASSERT_TRUE(file.Open(SparseFile(dir, "sparse.gpx", head).c_str()));
         const auto start = TClock::now();
         EXPECT_EQ(ReadError(file), GPXScanLimitText) << head.substr(0, 4);
-        EXPECT_LT(TClock::now() - start, std::chrono::seconds(20))
-            << head.substr(0, 4); // 70 s when read whole
+        // Read whole, either takes over a minute.
+        EXPECT_LT(TClock::now() - start, std::chrono::seconds(20)) << head.substr(0, 4);
     }
 }
 
