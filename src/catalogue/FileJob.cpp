@@ -16,14 +16,19 @@ void Fail(TFileJob& job, std::string_view path, std::string_view message) {
     job.Error = message;
 }
 
+std::string OpenFailure(const std::string& path, int err) {
+    return "Cannot open file \"" + path + "\". " + SystemErrorText(err);
+}
+
 void ReadRow(TFileJob& job, TFileTabStream& stream) {
     const std::string& path = job.Path;
     if (!IsValidUtf8(path))
         return Fail(job, ToValidUtf8(path), "File name is not valid UTF-8");
-    if (!stream.OpenAt(::dirfd(job.Folder.get()), path.c_str() + job.NameAt)) {
-        const int err = errno;
-        return Fail(job, path, "Cannot open file \"" + path + "\". " + SystemErrorText(err));
-    }
+    // A path the catalogue cannot hold whole would be stored as another, missing file.
+    if (path.size() >= TabPathSize)
+        return Fail(job, path, OpenFailure(path, ENAMETOOLONG));
+    if (!stream.OpenAt(::dirfd(job.Folder.get()), path.c_str() + job.NameAt))
+        return Fail(job, path, OpenFailure(path, errno));
     TabInfo& info = *job.Row;
     try {
         job.Format->Read(stream, info);
@@ -45,9 +50,15 @@ void ReadRow(TFileJob& job, TFileTabStream& stream) {
 
 void ReadFileJob(TFileJob& job, TFileTabStream& stream) {
     job.Stored = false;
+    job.Skipped = false;
     job.Failure = nullptr;
     try {
+        if (stream.StopRequested())
+            throw EReadStopped();
         ReadRow(job, stream);
+    } catch (const EReadStopped&) {
+        stream.Close();
+        job.Skipped = true;
     } catch (...) {
         stream.Close();
         job.Failure = std::current_exception();

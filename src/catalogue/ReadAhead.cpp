@@ -3,7 +3,9 @@
 #include <exception>
 #include <utility>
 
-TReadAhead::TReadAhead(TTablatureWriter& writer, TRetire retire) : Writer(writer), Retire(std::move(retire)) {
+TReadAhead::TReadAhead(TTablatureWriter& writer, TRetire retire, const std::atomic<bool>* stop)
+    : Writer(writer), Retire(std::move(retire)), Stop(stop) {
+    Stream.SetStopFlag(Stop);
     Helper = std::thread([this] { RunHelper(); });
 }
 
@@ -45,6 +47,7 @@ void TReadAhead::Drain() {
 
 void TReadAhead::RunHelper() {
     TFileTabStream stream;
+    stream.SetStopFlag(Stop);
     std::unique_lock<std::mutex> lock(Lock);
     for (;;) {
         HelperWaits = true;
@@ -97,6 +100,14 @@ void TReadAhead::RetireFirst(size_t count) {
         job.Folder.reset();
         if (job.Failure)
             std::rethrow_exception(job.Failure);
+        // A file read on the other thread after one given up on a stop is dropped as well, so what
+        // is kept is always the beginning of the walk.
+        if (job.Skipped) {
+            GaveUp = true;
+        } else if (GaveUp) {
+            job.Stored = false;
+            job.Skipped = true;
+        }
         Writer.Push(job.Stored);
         Retire(job);
     }

@@ -5,6 +5,7 @@
 #include "readers/TabStream.h"
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -24,7 +25,9 @@
 class TReadAhead {
 public:
     using TRetire = std::function<void(const TFileJob&)>;
-    TReadAhead(TTablatureWriter& writer, TRetire retire);
+    // Once stop (when set) is true, the file being read on either thread is given up within a read
+    // of the file, and the files not read yet are skipped.
+    TReadAhead(TTablatureWriter& writer, TRetire retire, const std::atomic<bool>* stop = nullptr);
     // Joins the helper; jobs not retired yet are dropped with their rows.
     ~TReadAhead();
     TReadAhead(const TReadAhead&) = delete;
@@ -48,6 +51,7 @@ private:
     static constexpr size_t Depth = 32;
     TTablatureWriter& Writer;
     const TRetire Retire;
+    const std::atomic<bool>* const Stop;
     // Job n is Jobs[n % Depth], counted from the start.
     std::array<TFileJob, Depth> Jobs;
     std::array<bool, Depth> Done{};
@@ -57,6 +61,8 @@ private:
     // Jobs [Retired, Claimed) are read or being read, [Claimed, Count) wait. Retired is the walking
     // thread's own; the rest and Done are guarded by Lock.
     size_t Retired = 0, Claimed = 0, Count = 0;
+    // A job was given up on a stop; the walking thread's own.
+    bool GaveUp = false;
     bool Stopping = false, HelperWaits = false, WalkerWaits = false;
     std::thread Helper;
 };

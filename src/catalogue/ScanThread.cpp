@@ -1,44 +1,21 @@
 #include "catalogue/ScanThread.h"
 
-#include "base/FileDescriptor.h"
+#include "base/FillText.h"
+#include "base/SystemError.h"
 #include "base/Translate.h"
 #include "base/TypeName.h"
+#include "catalogue/FolderWalk.h"
 #include "readers/TabFormats.h"
 #include "readers/TabRead.h"
 
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
-#include <memory>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 bool IsFolder(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// A root given with trailing slashes is walked without them, so entries are joined with one "/".
-std::string WalkPath(std::string root) {
-    while (root.size() > 1 && root.back() == '/')
-        root.pop_back();
-    return root;
-}
-
-// The folder opened for listing, shared with the files queued from it, which are opened by name
-// within it; null when it cannot be opened or was walked already (a link loop).
-std::shared_ptr<DIR> OpenUnvisited(const std::string& folder, std::set<std::pair<dev_t, ino_t>>& visited) {
-    TFileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    struct stat st {};
-    if (!fd.IsOpen() || ::fstat(fd.Get(), &st) != 0 || !visited.insert({st.st_dev, st.st_ino}).second)
-        return nullptr;
-    DIR* dir = ::fdopendir(fd.Get());
-    if (!dir)
-        return nullptr;
-    fd.Release(); // the folder stream closes it
-    return std::shared_ptr<DIR>(dir, [](DIR* d) { ::closedir(d); });
 }
 
 } // namespace
@@ -150,9 +127,17 @@ void TScanThread::Execute() {
 // The rows go to the store on the writer's thread, and files are read on a helper thread as well;
 // both are joined on every way out of here, the reader first, as it fills the writer's slots.
 void TScanThread::WalkAndStore(TCatalogueStore& store) {
-    // A row the store refuses is still counted, as the file was read.
-    TTablatureWriter writer([&store](const TabInfo& row) { store.AddTablature(row); });
-    TReadAhead reads(writer, [this](const TFileJob& job) { RetireFile(job); });
+    // Only the rows the store takes are counted, so the count is always that of the rows; a row it
+    // refuses gets an error line once the writer has finished.
+    std::vector<std::string> refused;
+    TTablatureWriter writer([this, &store, &refused](const TabInfo& row) {
+        if (store.AddTablature(row))
+            AddedCount.fetch_add(1, std::memory_order_relaxed);
+        else
+            refused.emplace_back(row.FileName, ::strnlen(row.FileName, TabPathSize));
+    });
+    TReadAhead reads(
+        writer, [this](const TFileJob& job) { RetireFile(job); }, &TerminateRequested);
     Reads = &reads;
     struct TForget {
         TReadAhead*& Reads;
@@ -164,11 +149,18 @@ void TScanThread::WalkAndStore(TCatalogueStore& store) {
     DirText.clear();
     ShowProgress();
     writer.Finish();
+    for (std::string& path : refused)
+        AddError(std::move(path), Tr("Cannot write database"));
 }
 
-// Termination is not tested here: a cancelled scan still announces the remaining roots, and
-// ScanFolder returns at once for each. The files of the roots before are read and counted first.
+// Termination is not tested here: a cancelled scan still announces the remaining roots, and the
+// walk returns at once for each. The files of the roots before are read and counted first.
 void TScanThread::WalkRoots() {
+    TFolderWalk walk([this] { return Terminated(); },
+                     [this](const std::shared_ptr<DIR>& folder, const std::string& path, size_t nameAt) {
+                         ProcessFile(folder, path, nameAt);
+                     },
+                     [this](const std::string& path, int err) { FolderFailed(path, err); });
     for (const std::string& root : Dirs) {
         if (!IsFolder(root))
             continue;
@@ -176,63 +168,26 @@ void TScanThread::WalkRoots() {
         StageText = Tr("Processing directory:");
         DirText = root;
         ShowProgress();
-        PathBuffer = WalkPath(root);
-        ScanFolder(PathBuffer);
+        walk.Walk(root);
     }
-}
-
-// folder is the shared path buffer; it is extended for each entry and restored before returning.
-void TScanThread::ScanFolder(std::string& folder) {
-    if (Terminated())
-        return;
-    const std::shared_ptr<DIR> dir = OpenUnvisited(folder, Visited);
-    if (!dir)
-        return;
-    const size_t folderLength = folder.size();
-    if (folder.back() != '/')
-        folder += '/';
-    const size_t nameAt = folder.size();
-    while (const dirent* entry = ::readdir(dir.get())) {
-        const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-            continue;
-        folder.resize(nameAt);
-        folder += name;
-        VisitEntry(dir, name, entry->d_type, folder);
-        if (Terminated())
-            break;
-    }
-    folder.resize(folderLength);
-}
-
-// Links are followed; fifos, sockets and devices are passed over without being opened.
-void TScanThread::VisitEntry(const std::shared_ptr<DIR>& dir, const char* name, unsigned char type,
-                             std::string& path) {
-    if (type == DT_LNK || type == DT_UNKNOWN) {
-        struct stat st {};
-        if (::fstatat(::dirfd(dir.get()), name, &st, 0) != 0)
-            type = DT_UNKNOWN; // a dangling link: opening it reports why
-        else
-            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_FIFO;
-    }
-    if (type == DT_DIR)
-        ScanFolder(path);
-    else if (type == DT_REG || type == DT_UNKNOWN)
-        ProcessFile(dir, name, path);
 }
 
 // The file is queued to be opened by its name in the open folder; path is what the catalogue records.
-void TScanThread::ProcessFile(const std::shared_ptr<DIR>& dir, const char* name, const std::string& path) {
+void TScanThread::ProcessFile(const std::shared_ptr<DIR>& folder, const std::string& path, size_t nameAt) {
     const TTabFormat* format = FindTabFormat(TabExtension(path), TabTypes);
     if (format)
-        Reads->Add(dir, path, path.size() - std::strlen(name), *format);
+        Reads->Add(folder, path, nameAt, *format);
+}
+
+// The files queued before are retired first, so the error lines keep the order of the walk.
+void TScanThread::FolderFailed(const std::string& path, int err) {
+    Reads->Drain();
+    AddError(path, FillText(Tr("Cannot open folder \"%s\". %s"), {path, SystemErrorText(err)}));
 }
 
 // Called for each file in the order of the walk.
 void TScanThread::RetireFile(const TFileJob& job) {
-    if (job.Stored)
-        AddedCount.fetch_add(1, std::memory_order_relaxed);
-    else
+    if (!job.Stored && !job.Skipped)
         AddError(job.ErrorPath, job.Error);
 }
 

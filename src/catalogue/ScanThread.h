@@ -11,9 +11,7 @@
 #include <cstdint>
 #include <dirent.h>
 #include <memory>
-#include <set>
 #include <string>
-#include <sys/types.h>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -49,7 +47,8 @@ public:
     TScanThread& operator=(const TScanThread&) = delete;
 
     void Start();
-    // Asks the walk to stop at its next check; what was read until then is still committed.
+    // Asks the walk to stop at its next check and the files being read to be given up within a read
+    // of the file; what was read before them is still committed.
     void Terminate() { TerminateRequested.store(true); }
     bool Terminated() const { return TerminateRequested.load(); }
     bool Finished() const { return Done.load(); }
@@ -68,9 +67,8 @@ private:
     bool OpenOrCreate(const std::string& dbPath, TNewCatalogueFile& fresh, bool& clearFailed);
     void WalkAndStore(TCatalogueStore& store);
     void WalkRoots();
-    void ScanFolder(std::string& folder);
-    void VisitEntry(const std::shared_ptr<DIR>& dir, const char* name, unsigned char type, std::string& path);
-    void ProcessFile(const std::shared_ptr<DIR>& dir, const char* name, const std::string& path);
+    void ProcessFile(const std::shared_ptr<DIR>& folder, const std::string& path, size_t nameAt);
+    void FolderFailed(const std::string& path, int err);
     void RetireFile(const TFileJob& job);
     void AddError(std::string path, std::string message);
     void SetFailure(const std::string& path, const std::string& message);
@@ -97,8 +95,5 @@ private:
     TCatalogueStore* Store = nullptr;
     // Reads the files during the walk and takes their rows to the store.
     TReadAhead* Reads = nullptr;
-    std::string PathBuffer;
-    // Folders already walked (device, inode): a symbolic link loop or a repeated root ends here.
-    std::set<std::pair<dev_t, ino_t>> Visited;
     std::thread Worker;
 };

@@ -2,6 +2,7 @@
 
 #include "base/FillText.h"
 #include "base/Translate.h"
+#include "base/Utf8.h"
 #include "catalogue/TextConvert.h"
 #include "cli/CliArgs.h"
 #include "cli/CliCommands.h"
@@ -33,29 +34,64 @@ bool OpenCatalogueForCli(TCatalogueConnection& db, const std::string& path) {
 
 std::string EscapingNote() {
     return Tr("Fields are separated by tabs. A backslash, tab, line feed or carriage return inside a value "
-              "is written as \\\\, \\t, \\n or \\r; an empty or missing value (such as an unknown year) "
-              "is written as nothing.");
+              "is written as \\\\, \\t, \\n or \\r, any other control character as \\xHH (U+0000 to U+001F "
+              "and U+007F) or \\u00HH (U+0080 to U+009F), and a byte that is not part of UTF-8 text as "
+              "\\xHH, so that no value can steer the terminal; an empty or missing value (such as an "
+              "unknown year) is written as nothing.");
 }
+
+namespace {
+
+void AppendHex(const char* prefix, unsigned value, std::string& out) {
+    static constexpr char Digits[] = "0123456789abcdef";
+    out += prefix;
+    out += Digits[(value >> 4) & 0xF];
+    out += Digits[value & 0xF];
+}
+
+// The short escape of c, or null when it has none.
+const char* ShortEscape(unsigned char c) {
+    switch (c) {
+    case '\\':
+        return "\\\\";
+    case '\t':
+        return "\\t";
+    case '\n':
+        return "\\n";
+    case '\r':
+        return "\\r";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
 
 std::string EscapeField(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        default:
-            out += c;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = bytes[i];
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            out += static_cast<char>(c);
+            ++i;
+        } else if (c < 0x80) {
+            if (const char* escape = ShortEscape(c))
+                out += escape;
+            else
+                AppendHex("\\x", c, out);
+            ++i;
+        } else {
+            char32_t cp = 0;
+            const size_t length = DecodeUtf8(bytes + i, text.size() - i, cp);
+            if (length == 0)
+                AppendHex("\\x", c, out);
+            else if (cp <= 0x9F)
+                AppendHex("\\u00", static_cast<unsigned>(cp), out);
+            else
+                out.append(text.substr(i, length));
+            i += length == 0 ? 1 : length;
         }
     }
     return out;

@@ -18,8 +18,9 @@ bool OpenCatalogueForCli(TCatalogueConnection& db, const std::string& path);
 // The help paragraph on the tab-separated lines of EscapeField.
 std::string EscapingNote();
 
-// A value as one field of a tab-separated line: backslash, tab, line feed and carriage return
-// become \\, \t, \n and \r.
+// A value as one field of a tab-separated line that is safe to show on a terminal: backslash, tab,
+// line feed and carriage return become \\, \t, \n and \r, the other C0 controls and DEL \xHH, the
+// C1 controls (U+0080 to U+009F) \u00HH, and a byte that begins no well-formed UTF-8 sequence \xHH.
 std::string EscapeField(std::string_view text);
 // Writes the fields as one tab-separated line on stdout.
 void PrintFields(const std::vector<std::string>& fields);

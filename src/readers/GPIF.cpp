@@ -95,12 +95,16 @@ std::string ReadCDATABody(TGPXContentReader& in) {
 TGPXContentReader::TGPXContentReader(TTabStream& content)
     : Content(content), Gpx(dynamic_cast<TGPXStream*>(&content)) {}
 
+// The scan's work is bounded by the content it is handed, so the stop is looked at once per run.
 void TGPXContentReader::Fill() {
+    Content.CheckStop();
     if (Gpx) {
         const std::span<const uint8_t> run = Gpx->ReadAvailable();
         Cur = run.data();
         End = run.data() + run.size();
     } else {
+        if (Content.Position() >= GPXScanLimit)
+            throw ETabError(GPXScanLimitText);
         Cur = Buffer;
         End = Buffer + Content.Read(Buffer, sizeof Buffer);
     }
@@ -124,7 +128,7 @@ std::unique_ptr<TGPXStream> OpenGPXContent(TTabStream& file) {
     uint32_t signature;
     ReadDword(file, signature);
     if (signature == SignatureBCFZ) {
-        auto gpx = std::make_unique<TGPXStream>(file);
+        auto gpx = std::make_unique<TGPXStream>(file, GPXScanLimit);
         // Decompressed, the content is a "BCFS" container like an uncompressed file.
         ReadDword(*gpx, signature);
         if (signature != SignatureBCFS)

@@ -33,7 +33,8 @@ public:
     TGPXContentReader(const TGPXContentReader&) = delete;
     TGPXContentReader& operator=(const TGPXContentReader&) = delete;
 
-    // Raises ETabError "Unexpected end of GPX content" when the content has ended.
+    // Raises ETabError "Unexpected end of GPX content" when the content has ended, and GPXScanLimitText
+    // when a plain content has been read up to GPXScanLimit.
     uint8_t Next() {
         if (Cur == End)
             Fill();
@@ -52,8 +53,9 @@ private:
     uint8_t Buffer[4096];
 };
 
-// Checks the signature. For "BCFZ" returns the decompressing stream, standing at content offset
-// 4; for "BCFS" returns null: the file itself is the content, standing at offset 4.
+// Checks the signature. For "BCFZ" returns the decompressing stream, limited to GPXScanLimit and
+// standing at content offset 4; for "BCFS" returns null: the file itself is the content, standing
+// at offset 4.
 std::unique_ptr<TGPXStream> OpenGPXContent(TTabStream& file);
 
 // Stops just behind the next occurrence of pattern (bytes compared exactly).

@@ -51,10 +51,12 @@ void TBitReader::Fill(unsigned n) {
 bool TBitReader::Refill() {
     BufPos = 0;
     BufEnd = Source.Read(Buffer, BufferSize);
+    Taken += BufEnd;
     return BufEnd > 0;
 }
 
-TGPXStream::TGPXStream(TTabStream& source) : Bits(source), ExpectedSize(ReadExpectedSize(source)) {
+TGPXStream::TGPXStream(TTabStream& source, size_t limit)
+    : Source(source), Bits(source), ExpectedSize(ReadExpectedSize(source)), Limit(limit) {
     if (ExpectedSize > MaxExpectedSize)
         Corrupted();
 }
@@ -64,7 +66,7 @@ uint8_t* TGPXStream::Reserve(size_t count) {
     const size_t needed = Decoded + count;
     if (needed > Capacity) {
         const size_t grown = std::max({needed, Capacity * 2, InitialCapacity});
-        const size_t capacity = std::min<size_t>(grown, ExpectedSize);
+        const size_t capacity = std::min<size_t>({grown, ExpectedSize, Limit});
         // Left uninitialised: every byte handed out has been written by a chunk first.
         std::unique_ptr<uint8_t[]> output(new uint8_t[capacity]);
         if (Decoded > 0)
@@ -112,6 +114,9 @@ std::span<const uint8_t> TGPXStream::ReadAvailable() {
 bool TGPXStream::DecodeChunk() {
     if (Bits.AtEnd())
         return false;
+    // Chunks that add nothing may fill a long source; the bound on it keeps their cost in check.
+    if (Bits.SourceTaken() > Limit)
+        throw ETabError(GPXScanLimitText);
     if (Bits.ReadBit()) {
         // Back-reference: length bytes copied from offset bytes back, both of word-size bits.
         // Offset and length are taken in one read (2 * 15 bits at most) and reversed together,
@@ -124,6 +129,8 @@ bool TGPXStream::DecodeChunk() {
             Corrupted();
         if (length == 0)
             return true;
+        if (length > Limit - Decoded)
+            throw ETabError(GPXScanLimitText);
         uint8_t* out = Reserve(length);
         if (offset == 0) {
             std::memset(out, 0, length);
@@ -141,6 +148,8 @@ bool TGPXStream::DecodeChunk() {
         const unsigned count = Bits.ReadBitsReversed(2);
         if (count > ExpectedSize - Decoded)
             Corrupted();
+        if (count > Limit - Decoded)
+            throw ETabError(GPXScanLimitText);
         const uint32_t bytes = Bits.ReadBits(8 * count);
         uint8_t* out = Reserve(count);
         for (unsigned i = 0; i < count; ++i)

@@ -44,6 +44,8 @@ public:
     }
     // True when the source has no unread byte; bits left in the current byte do not count.
     bool AtEnd() { return Count < 8 && BufPos == BufEnd && !Refill(); }
+    // Bytes taken from the source so far, including those waiting in the buffer.
+    uint64_t SourceTaken() const { return Taken; }
 
 private:
     // Each byte with its bits in the opposite order.
@@ -67,26 +69,35 @@ private:
     unsigned Count = 0;
     size_t BufPos = 0;
     size_t BufEnd = 0;
+    uint64_t Taken = 0;
     uint8_t Buffer[BufferSize];
 };
 
+// How much of a file the header scan of a Guitar Pro 6 file reads at most, of its content and of the
+// file itself, so that a sparse or hostile file costs bounded time and memory; a header not found
+// within it fails with GPXScanLimitText.
+constexpr size_t GPXScanLimit = 16u << 20;
+inline constexpr const char* GPXScanLimitText = "No score header in the first 16 MiB of the GPX";
+
 // The content of a "BCFZ" file: a bit stream of literal and back-reference chunks that decodes
-// into a buffer of at most the expected size. Decoding goes only as far as the reads reach, and the
-// buffer grows with it, so a header found early costs neither the time nor the memory of the rest
-// of the file, and a size announced by a broken file is never allocated up front. Read-only; the
-// source is not owned.
+// into a buffer of at most the expected size (and the limit). Decoding goes only as far as the reads reach,
+// and the buffer grows with it, so a header found early costs neither the time nor the memory of the rest of
+// the file, and a size announced by a broken file is never allocated up front. Read-only; the source is not
+// owned.
 class TGPXStream : public TTabStream {
 public:
     // Content sizes above this are refused rather than allocated.
     static constexpr uint32_t MaxExpectedSize = 256u << 20;
 
-    // source stands just behind "BCFZ", at the expected content size.
-    explicit TGPXStream(TTabStream& source);
+    // source stands just behind "BCFZ", at the expected content size. Decoding beyond limit bytes of
+    // content, or taking more than limit bytes of the source, fails with GPXScanLimitText.
+    explicit TGPXStream(TTabStream& source, size_t limit = SIZE_MAX);
 
     // Delivers exactly count bytes, or 0 without moving when the content has fewer left.
     size_t Read(void* buffer, size_t count) override;
     uint64_t Position() const override { return ReadPos; }
     uint64_t Size() const override { return ExpectedSize; }
+    void CheckStop() const override { Source.CheckStop(); }
 
     // Hands out every byte decoded beyond the read position, decoding chunks until there is at
     // least one, and then a few more while they decode cleanly; empty at the end of the content.
@@ -105,8 +116,10 @@ private:
     // Makes room for the decoded length plus count bytes, which stay within the expected size.
     uint8_t* Reserve(size_t count);
 
+    TTabStream& Source;
     TBitReader Bits;
     uint32_t ExpectedSize;
+    size_t Limit;
     std::unique_ptr<uint8_t[]> Output;
     size_t Capacity = 0;
     size_t Decoded = 0;

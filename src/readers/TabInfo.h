@@ -19,6 +19,12 @@ public:
     EStreamError() : EQuiravelError("Stream read error") {}
 };
 
+// The reading was asked to stop (a scan being cancelled); not a fault of the file.
+class EReadStopped : public EQuiravelError {
+public:
+    EReadStopped() : EQuiravelError("Reading stopped") {}
+};
+
 enum TabEncoding : int32_t { teAnsi = 0, teUtf8 = 1, teUtf16 = 2 };
 
 constexpr size_t TabTextSize = 512;

@@ -56,11 +56,17 @@ void TFileTabStream::Close() {
     File.Reset();
 }
 
+void TFileTabStream::CheckStop() const {
+    if (StopRequested())
+        throw EReadStopped();
+}
+
 size_t TFileTabStream::Read(void* buffer, size_t count) {
     auto* out = static_cast<unsigned char*>(buffer);
     size_t done = 0;
     while (done < count && File.IsOpen()) {
         if (BufStart == BufEnd) {
+            CheckStop();
             ssize_t got;
             do
                 got = ::read(File.Get(), Buffer, ReadSize);

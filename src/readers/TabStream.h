@@ -2,6 +2,7 @@
 
 #include "base/FileDescriptor.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,6 +15,9 @@ public:
     virtual size_t Read(void* buffer, size_t count) = 0;
     virtual uint64_t Position() const = 0;
     virtual uint64_t Size() const = 0;
+    // Raises EReadStopped when the reading was asked to stop; readers whose work is not bounded by
+    // the bytes they read call it between runs of that work.
+    virtual void CheckStop() const {}
 };
 
 // A stream over bytes owned by somebody else (tests, fuzz targets).
@@ -52,11 +56,17 @@ public:
     uint64_t Size() const override { return FileSize; }
     // Last-write time of the open file, seconds since the epoch.
     int64_t ModifiedTime() const { return MTime; }
+    // stop, when set, is watched by every read from the file and by CheckStop: once it is true they
+    // raise EReadStopped. It must outlive the stream's reads.
+    void SetStopFlag(const std::atomic<bool>* stop) { Stop = stop; }
+    bool StopRequested() const { return Stop && Stop->load(std::memory_order_relaxed); }
+    void CheckStop() const override;
 
 private:
     static constexpr size_t BufferSize = 8192;
     static constexpr size_t FirstReadSize = 4096;
     TFileDescriptor File;
+    const std::atomic<bool>* Stop = nullptr;
     uint64_t FileSize = 0;
     uint64_t Pos = 0;
     int64_t MTime = 0;

@@ -66,6 +66,55 @@ TEST_F(ReadCommands, SearchAndBrowsePrintTheRowsSortedByTitle) {
     }
 }
 
+// Nothing stored in a catalogue reaches the terminal as a control: each code point of the table (or a
+// byte that is not UTF-8) stands between "a" and "b" of a title and is printed as escaped.
+TEST(ReadCommandsEscaping, EveryControlCharacterIsEscaped) {
+    const struct {
+        const char* Sql; // the character as an SQL expression
+        const char* Printed;
+    } cases[] = {
+        {"char(9)", "\\t"},
+        {"char(10)", "\\n"},
+        {"char(13)", "\\r"},
+        {"char(92)", "\\\\"},
+        {"char(1)", "\\x01"},
+        {"char(7)", "\\x07"},
+        {"char(8)", "\\x08"},
+        {"char(11)", "\\x0b"},
+        {"char(27)", "\\x1b"},
+        {"char(31)", "\\x1f"},
+        {"char(127)", "\\x7f"},
+        {"char(128)", "\\u0080"},
+        {"char(133)", "\\u0085"},
+        {"char(155)", "\\u009b"},
+        {"char(159)", "\\u009f"},
+        {"char(160)", "\u00a0"},
+        {"char(233)", "\u00e9"},
+        {"char(8232)", "\u2028"},
+        {"CAST(X'9B' AS TEXT)", "\\x9b"},
+        {"CAST(X'C3' AS TEXT)", "\\xc3"},
+        {"' '", " "},
+    };
+    TTempDir dir;
+    const std::string db = dir / "tabs.db3";
+    std::string rows, expected;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string title = "t" + std::string(1, static_cast<char>('A' + i)) + " a";
+        rows += std::string(i ? "," : "") + "('" + title + "' || " + cases[i].Sql + " || 'b', '/t/" +
+                std::to_string(i) + ".gp5')";
+        expected += title + cases[i].Printed + "b\t\t\t\t\t\t/t/" + std::to_string(i) + ".gp5\t\t\n";
+    }
+    MakeCatalogue(db, 3, "'3'", "INSERT INTO tablatures(title, filename) VALUES" + rows + ";");
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"browse", "--db", db},
+                                                 std::vector<std::string>{"search", "--db", db, "t"}}) {
+        const TRun r = Cli(args);
+        EXPECT_EQ(r.Exit, 0) << r.Err;
+        EXPECT_EQ(r.Out, expected) << args[0];
+    }
+    const TRun help = Cli({"search", "--help"});
+    EXPECT_NE(help.Out.find("\\u00HH (U+0080 to U+009F)"), std::string::npos) << help.Out;
+}
+
 TEST_F(ReadCommands, InfoAndErrors) {
     const TRun info = Cli({"info", "--db", Db});
     EXPECT_EQ(info.Exit, 0) << info.Err;
