@@ -174,13 +174,7 @@ TEST(ScanThread, APartOfTheCatalogueThatCannotBeWrittenIsAFailure) {
         SCOPED_TRACE(c.Table);
         const std::string db = dir / (std::string(c.Table) + ".db3");
         ASSERT_EQ(Scan({dir / "old"}, db).Failure, "");
-        {
-            TSqlConnection other;
-            ASSERT_TRUE(other.Open(db, SQLITE_OPEN_READWRITE));
-            const std::string trigger = std::string("CREATE TRIGGER refuse BEFORE INSERT ON ") + c.Table +
-                                        " BEGIN SELECT RAISE(ABORT, 'refused'); END;";
-            ASSERT_TRUE(other.Exec(trigger.c_str()));
-        }
+        RefuseWrites(db, c.Table);
         const TScanResult r = Scan({dir / "new"}, db);
         EXPECT_EQ(r.Failure, db + ": Cannot write database");
         EXPECT_EQ(Column(db, "SELECT title FROM tablatures"), c.Titles);
