@@ -63,7 +63,9 @@ void TCatalogueConnection::Open(const std::string& path, TOldCatalogue old) {
         } catch (const EDatabaseError&) {
             if (checking.Busy())
                 throw EDatabaseError(LockedCatalogueText());
-            throw;
+            // The version was read, but the upgrade could not write: read the file as it is.
+            if (checking.LastErrorCode() != SQLITE_READONLY)
+                throw;
         }
     }
     OpenReading(file);

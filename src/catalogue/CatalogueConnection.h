@@ -9,7 +9,7 @@
 // What Open does with a catalogue written by an older release.
 enum class TOldCatalogue {
     // Brought to the current version first, on a writable connection of its own (the main
-    // window's opening, and before a scan).
+    // window's opening, and before a scan); a file that cannot be written is read as it is.
     Upgrade,
     // Left as it is: a table or column that a later version added reads as empty (NULL) on this
     // connection only (the reading commands of quiravel-cli).

@@ -86,9 +86,13 @@ std::string TSqlConnection::LastError() const {
     return Error;
 }
 
-bool TSqlConnection::Busy() const {
+int TSqlConnection::LastErrorCode() const {
     TSqlMutexLock lock(Db.get());
-    const int rc = ErrorCode & 0xFF;
+    return ErrorCode & 0xFF;
+}
+
+bool TSqlConnection::Busy() const {
+    const int rc = LastErrorCode();
     return rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
 }
 

@@ -63,8 +63,11 @@ public:
     bool InTransaction() const { return Db && !sqlite3_get_autocommit(Db.get()); }
     // A copy, taken under the connection's mutex: another thread's failure may replace the message.
     std::string LastError() const;
-    // True when the last failure noted on this connection found the file locked by another
-    // connection (SQLITE_BUSY or SQLITE_LOCKED).
+    // The primary result code (SQLITE_BUSY, SQLITE_READONLY...) of the last failure noted on this
+    // connection; SQLITE_OK when none was.
+    int LastErrorCode() const;
+    // True when that failure found the file locked by another connection (SQLITE_BUSY or
+    // SQLITE_LOCKED).
     bool Busy() const;
     // Records the message (and the result code) of the call that just failed on this connection.
     void NoteError();
