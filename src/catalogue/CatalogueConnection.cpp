@@ -14,24 +14,59 @@ void OpenOrThrow(TSqlConnection& db, const std::string& file, int flags) {
         ThrowDatabaseError(db.LastError());
 }
 
+bool Prepares(TSqlConnection& db, const char* sql) {
+    TSqlStatement probe;
+    return probe.Prepare(db, sql);
+}
+
+void RunOrThrow(TSqlConnection& db, const char* sql) {
+    if (!db.Exec(sql))
+        ThrowDatabaseError(db.LastError());
+}
+
+// What an older catalogue lacks is read as empty through temporary views, which come before the
+// file's own tables by name and live in the connection's memory only.
+void AddMissingParts(TSqlConnection& db) {
+    if (Prepares(db, "SELECT * FROM main.tablatures LIMIT 0;") &&
+        !Prepares(db, "SELECT filedate FROM main.tablatures LIMIT 0;"))
+        RunOrThrow(db, "CREATE TEMP VIEW tablatures AS SELECT *, NULL AS filedate FROM main.tablatures;");
+    if (!Prepares(db, "SELECT * FROM main.errors LIMIT 0;"))
+        RunOrThrow(db, "CREATE TEMP VIEW errors(id, filename, error) AS SELECT NULL, NULL, NULL WHERE 0;");
+}
+
 unsigned SortThreads() {
     return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
 }
 
 } // namespace
 
-void TCatalogueConnection::Open(const std::string& path) {
+void TCatalogueConnection::Open(const std::string& path, TOldCatalogue old) {
     Forget();
     std::error_code ec;
     if (std::filesystem::status(path, ec).type() == std::filesystem::file_type::not_found)
         throw EDatabaseError(Tr("File not found"));
-    // An absolute path, so that a name beginning with "file:" is never taken for a URI.
+    // An absolute path, so that a reader opened later from another folder finds the same file.
     const std::string file = std::filesystem::absolute(path, ec).string();
     {
-        // Without SQLITE_OPEN_CREATE: a file removed meanwhile is not created.
-        TSqlConnection upgrading;
-        OpenOrThrow(upgrading, file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
-        CheckCatalogueVersion(upgrading);
+        // Without SQLITE_OPEN_CREATE: a file removed meanwhile is not created. Writable even when
+        // the catalogue is only read, so that the journal of a write that was cut off is rolled
+        // back before anything reads the file.
+        TSqlConnection checking;
+        OpenOrThrow(checking, file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+        try {
+            if (old == TOldCatalogue::Upgrade)
+                CheckCatalogueVersion(checking);
+            else
+                ReadCatalogueVersion(checking);
+        } catch (const ECatalogueVersionError&) {
+            throw;
+        } catch (const EDatabaseError&) {
+            if (checking.Busy())
+                throw EDatabaseError(LockedCatalogueText());
+            // The version was read, but the upgrade could not write: read the file as it is.
+            if (checking.LastErrorCode() != SQLITE_READONLY)
+                throw;
+        }
     }
     OpenReading(file);
     FilePath = path;
@@ -54,6 +89,7 @@ void TCatalogueConnection::Forget() {
 void TCatalogueConnection::OpenReading(const std::string& file) {
     TSqlConnection reading;
     OpenOrThrow(reading, file, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX);
+    AddMissingParts(reading);
     // Read-only already; queries-only also refuses temporary tables.
     if (!reading.Exec("PRAGMA query_only = ON;"))
         ThrowDatabaseError(reading.LastError());

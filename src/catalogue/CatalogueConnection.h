@@ -6,12 +6,23 @@
 #include <string>
 #include <string_view>
 
+// What Open does with a catalogue written by an older release.
+enum class TOldCatalogue {
+    // Brought to the current version first, on a writable connection of its own (the main
+    // window's opening, and before a scan); a file that cannot be written is read as it is.
+    Upgrade,
+    // Left as it is: a table or column that a later version added reads as empty (NULL) on this
+    // connection only (the reading commands of quiravel-cli).
+    ReadAsItIs,
+};
+
 // The connection on which the lists, the information windows and quiravel-cli read a catalogue.
 //
-// Open brings an older catalogue to the current version on a writable connection of its own,
-// then reads through a connection opened read-only with queries only, so that no statement run on
-// it (the user's own SQL included) can change the file. Every failure throws EDatabaseError with
-// a translated message.
+// Open may bring an older catalogue to the current version (see TOldCatalogue), then reads
+// through a connection opened read-only with queries only, so that no statement run on it (the
+// user's own SQL included) can change the file. Every failure throws EDatabaseError with a
+// translated message; a file that another program holds locked gives "The catalogue is locked by
+// another program".
 //
 // Thread safety: the connection is opened with SQLITE_OPEN_FULLMUTEX, so after Open several threads
 // may Prepare and Step on it at the same time; each failure's message is read under the
@@ -27,7 +38,7 @@ public:
 
     // Closes any earlier catalogue first, whose statements must all be finalized. No file at path:
     // "File not found", and nothing is created.
-    void Open(const std::string& path);
+    void Open(const std::string& path, TOldCatalogue old = TOldCatalogue::Upgrade);
     // Closes any earlier catalogue first, then opens another read-only, queries-only connection to
     // the catalogue that source has open, without bringing it to the current version again.
     void OpenReader(const TCatalogueConnection& source);

@@ -2,6 +2,7 @@
 
 #include "base/FillText.h"
 #include "base/Translate.h"
+#include "catalogue/CatalogueFile.h"
 #include "catalogue/CatalogueStore.h"
 #include "catalogue/DatabaseError.h"
 
@@ -38,8 +39,10 @@ int ReadCatalogueVersion(TSqlConnection& db) {
     if (!query.Prepare(db, "SELECT * FROM dbinfo WHERE iKey='db_ver';"))
         ThrowDatabaseError(query.LastError());
     const int rc = query.Step();
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        db.NoteError(query.LastError());
         ThrowDatabaseError(query.LastError());
+    }
     if (rc == SQLITE_DONE || query.ColumnCount() < 2 || query.ColumnIsNull(1))
         throw ECatalogueVersionError(Tr("The catalogue does not record its version"));
     const std::string text = query.ColumnText(1);
@@ -57,6 +60,8 @@ void CheckCatalogueVersion(TSqlConnection& db) {
         ThrowDatabaseError(db.LastError());
     // Read again under the write lock: another program may have upgraded the file meanwhile.
     const int version = ReadCatalogueVersion(db);
+    if (version < CatalogueVersion && HoldsForeignTables(db))
+        throw EDatabaseError(ForeignDatabaseText());
     if (version < 2)
         UpgradeToVersion2(db);
     if (version < 3)

@@ -19,3 +19,6 @@ public:
 
 // Throws EDatabaseError with SQLite's message translated in the "SQLite" domain.
 [[noreturn]] void ThrowDatabaseError(const std::string& sqliteMessage);
+
+// "The catalogue is locked by another program", translated.
+std::string LockedCatalogueText();

@@ -4,6 +4,7 @@
 #include "base/SystemError.h"
 #include "base/Translate.h"
 #include "base/TypeName.h"
+#include "catalogue/CatalogueFile.h"
 #include "catalogue/FolderWalk.h"
 #include "readers/TabFormats.h"
 #include "readers/TabRead.h"
@@ -59,6 +60,10 @@ void TScanThread::Run() {
 bool TScanThread::OpenOrCreate(const std::string& dbPath, TNewCatalogueFile& fresh, bool& clearFailed) {
     struct stat st {};
     if (::stat(dbPath.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+        if (const std::string refusal = ScanRefusal(dbPath); !refusal.empty()) {
+            SetFailure(dbPath, refusal);
+            return false;
+        }
         if (Store->OpenCatalogue(dbPath)) {
             clearFailed = !Store->ClearCatalogue();
             return true;

@@ -1,17 +1,54 @@
 #include "catalogue/Sqlite.h"
 
+namespace {
+
+// Sets a yes-or-no option of the connection; true when it took the value.
+bool SetOption(sqlite3* db, int option, int value) {
+    int now = -1;
+    return sqlite3_db_config(db, option, value, &now) == SQLITE_OK && now == value;
+}
+
+// Turns off everything through which a file could make the connection run code of its own.
+bool LockDown(sqlite3* db) {
+    return SetOption(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0) &&
+           SetOption(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0) &&
+           SetOption(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0) &&
+           SetOption(db, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0) &&
+           SetOption(db, SQLITE_DBCONFIG_DEFENSIVE, 1);
+}
+
+} // namespace
+
+std::string PlainFileName(const std::string& path) {
+    return !path.empty() && path.front() == '/' ? path : "./" + path;
+}
+
 bool TSqlConnection::Open(const std::string& path, int flags) {
+    return OpenName(PlainFileName(path), flags);
+}
+
+bool TSqlConnection::OpenInMemory(int flags) {
+    return OpenName(":memory:", flags);
+}
+
+bool TSqlConnection::OpenName(const std::string& name, int flags) {
     Db.reset();
     Error.clear();
+    ErrorCode = SQLITE_OK;
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+    const int rc = sqlite3_open_v2(name.c_str(), &raw, flags & ~SQLITE_OPEN_URI, nullptr);
     // Owned before the result is looked at: a failed open may still hand back a handle.
     TSqliteHandle handle(raw);
     if (rc != SQLITE_OK) {
         Error = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
+        ErrorCode = rc;
         return false;
     }
     sqlite3_extended_result_codes(raw, 1);
+    if (!LockDown(raw)) {
+        Error = "cannot turn off triggers and extensions";
+        return false;
+    }
     Db = std::move(handle);
     return true;
 }
@@ -36,8 +73,10 @@ bool TSqlConnection::Exec(const char* sql) {
     TSqlMutexLock lock(Db.get());
     char* message = nullptr;
     const int rc = sqlite3_exec(Db.get(), sql, nullptr, nullptr, &message);
-    if (rc != SQLITE_OK)
+    if (rc != SQLITE_OK) {
         Error = message ? message : sqlite3_errstr(rc);
+        ErrorCode = rc;
+    }
     sqlite3_free(message);
     return rc == SQLITE_OK;
 }
@@ -47,14 +86,26 @@ std::string TSqlConnection::LastError() const {
     return Error;
 }
 
+int TSqlConnection::LastErrorCode() const {
+    TSqlMutexLock lock(Db.get());
+    return ErrorCode & 0xFF;
+}
+
+bool TSqlConnection::Busy() const {
+    const int rc = LastErrorCode();
+    return rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
+}
+
 void TSqlConnection::NoteError() {
     TSqlMutexLock lock(Db.get());
     Error = Db ? sqlite3_errmsg(Db.get()) : "not open";
+    ErrorCode = Db ? sqlite3_extended_errcode(Db.get()) : SQLITE_MISUSE;
 }
 
 void TSqlConnection::NoteError(std::string message) {
     TSqlMutexLock lock(Db.get());
     Error = std::move(message);
+    ErrorCode = Db ? sqlite3_extended_errcode(Db.get()) : SQLITE_MISUSE;
 }
 
 bool TSqlStatement::Prepare(TSqlConnection& db, std::string_view sql) {

@@ -44,8 +44,14 @@ public:
     TSqlConnection(TSqlConnection&&) = default;
     TSqlConnection& operator=(TSqlConnection&&) = default;
 
-    // Opens path (UTF-8) with sqlite3_open_v2 flags; any earlier connection is closed first.
+    // Opens the file path (UTF-8) with sqlite3_open_v2 flags; any earlier connection is closed
+    // first. path is always a file name, never a URI or ":memory:", whatever SQLite was built with.
+    // The connection runs no code stored in the file: triggers are off, the schema is not trusted
+    // (its views and indexes may call harmless functions only), no extension can be loaded, and
+    // the language features that could corrupt the file are refused.
     bool Open(const std::string& path, int flags);
+    // Opens a new in-memory database, locked down as Open does.
+    bool OpenInMemory(int flags);
     // Closes the connection; false (and the connection kept) while statements are still unfinalized.
     bool Close();
     bool IsOpen() const { return Db != nullptr; }
@@ -57,14 +63,27 @@ public:
     bool InTransaction() const { return Db && !sqlite3_get_autocommit(Db.get()); }
     // A copy, taken under the connection's mutex: another thread's failure may replace the message.
     std::string LastError() const;
-    // Records the message of the call that just failed on this connection.
+    // The primary result code (SQLITE_BUSY, SQLITE_READONLY...) of the last failure noted on this
+    // connection; SQLITE_OK when none was.
+    int LastErrorCode() const;
+    // True when that failure found the file locked by another connection (SQLITE_BUSY or
+    // SQLITE_LOCKED).
+    bool Busy() const;
+    // Records the message (and the result code) of the call that just failed on this connection.
     void NoteError();
     void NoteError(std::string message);
 
 private:
+    bool OpenName(const std::string& name, int flags);
+
     TSqliteHandle Db;
     std::string Error;
+    int ErrorCode = SQLITE_OK;
 };
+
+// path as a name SQLite takes for a file: a relative path gets "./" in front, so that neither
+// "file:..." nor ":memory:" nor "" can mean anything but a file.
+std::string PlainFileName(const std::string& path);
 
 // One prepared statement. Bound texts and blobs are not copied: the caller keeps them alive until
 // the next Step and Reset are done. It works on the SQLite connection it was prepared on, not on

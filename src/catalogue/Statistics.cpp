@@ -9,10 +9,11 @@
 
 namespace {
 
-// One select of the statistics: its row number, its name and the family's counts.
+// One select of the statistics: its row number, its name and the family's counts. The sizes are
+// summed as reals: a sum of integers past 2^63 is an error in SQLite, not a large number.
 std::string StatSelect(int rownum, std::string_view name) {
     return "select " + std::to_string(rownum) + " as rownum, '" + std::string(name) +
-           "' as ftype, count(*) as fnum, round(sum(filesize)/1024.0, 2) as fsize, "
+           "' as ftype, count(*) as fnum, round(sum(cast(filesize as real))/1024.0, 2) as fsize, "
            "round(avg(filesize)/1024.0, 2) as favg from tablatures\n";
 }
 

@@ -24,7 +24,7 @@ void PrintFailure(const std::string& path, const std::string& message) {
 
 bool OpenCatalogueForCli(TCatalogueConnection& db, const std::string& path) {
     try {
-        db.Open(path);
+        db.Open(path, TOldCatalogue::ReadAsItIs);
         return true;
     } catch (const EDatabaseError& e) {
         PrintFailure(path, e.what());

@@ -11,8 +11,8 @@
 // What the reading commands of quiravel-cli share: opening the catalogue, their help layout and
 // their tab-separated output.
 
-// Opens the catalogue as the main window does (upgrading an old one); on failure prints
-// "FILE: message" on stderr and returns false.
+// Opens the catalogue for reading, leaving an older one as it is (nothing is written to the file);
+// on failure prints "FILE: message" on stderr and returns false.
 bool OpenCatalogueForCli(TCatalogueConnection& db, const std::string& path);
 
 // The help paragraph on the tab-separated lines of EscapeField.

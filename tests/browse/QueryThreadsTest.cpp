@@ -79,8 +79,7 @@ class QueryThreads : public testing::Test {
 protected:
     void SetUp() override {
         for (TSqlConnection* db : {&Db, &MainDb})
-            ASSERT_TRUE(
-                db->Open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX));
+            ASSERT_TRUE(db->OpenInMemory(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX));
         ASSERT_EQ(sqlite3_create_function(Db.Handle(), "gate", 1, SQLITE_UTF8, &Gate, GateFunction, nullptr,
                                           nullptr),
                   SQLITE_OK);

@@ -16,7 +16,7 @@ namespace {
 
 TSqlConnection MemoryDb() {
     TSqlConnection db;
-    EXPECT_TRUE(db.Open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX));
+    EXPECT_TRUE(db.OpenInMemory(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX));
     return db;
 }
 

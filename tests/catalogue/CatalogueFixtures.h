@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -72,3 +73,46 @@ inline std::vector<std::vector<std::string>> Rows(const std::string& dbPath, con
 }
 
 using TRows = std::vector<std::vector<std::string>>;
+
+// Rebuilds table with the CREATE TABLE statement create, keeping its rows.
+inline void RebuildTable(const std::string& path, const std::string& table, const std::string& create) {
+    TSqlConnection db;
+    ASSERT_TRUE(db.Open(path, SQLITE_OPEN_READWRITE)) << db.LastError();
+    const std::string sql = "PRAGMA ignore_check_constraints = ON; BEGIN; ALTER TABLE " + table +
+                            " RENAME TO rebuilt; " + create + "; INSERT INTO " + table +
+                            " SELECT * FROM rebuilt; DROP TABLE rebuilt; COMMIT;";
+    ASSERT_TRUE(db.Exec(sql.c_str())) << sql << ": " << db.LastError();
+}
+
+// ", CONSTRAINT refused CHECK (a IS NOT a OR b IS NOT b ...)" over every column of table, so that
+// an update of any column is checked as well.
+inline std::string RefusedConstraint(const std::string& path, const std::string& table) {
+    std::string check;
+    for (const std::vector<std::string>& column : Rows(path, "PRAGMA table_info(" + table + ")"))
+        check += (check.empty() ? "" : " OR ") + column[1] + " IS NOT " + column[1];
+    return ", CONSTRAINT refused CHECK (" + check + ")";
+}
+
+inline std::string CreateSql(const std::string& path, const std::string& table) {
+    const TRows sql =
+        Rows(path, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = '" + table + "'");
+    EXPECT_EQ(sql.size(), 1u) << table;
+    return sql.empty() ? std::string() : sql[0][0];
+}
+
+// Makes every later insert into or update of table fail with "CHECK constraint failed: refused",
+// its rows kept. A constraint, since the program's connections run no triggers.
+inline void RefuseWrites(const std::string& path, const std::string& table) {
+    std::string create = CreateSql(path, table);
+    create.insert(create.rfind(')'), RefusedConstraint(path, table));
+    RebuildTable(path, table, create);
+}
+
+// Undoes RefuseWrites.
+inline void AllowWrites(const std::string& path, const std::string& table) {
+    std::string create = CreateSql(path, table);
+    const std::string constraint = RefusedConstraint(path, table);
+    const size_t at = create.find(constraint);
+    ASSERT_NE(at, std::string::npos) << create;
+    RebuildTable(path, table, create.erase(at, constraint.size()));
+}

@@ -184,25 +184,20 @@ TEST(CatalogueStore, ErrorsAndInfoThatCannotBeWrittenAnswerFalse) {
     ASSERT_TRUE(store.WriteInfo(1500, 1));
     const TRows oldInfo = Rows(path, "SELECT * FROM dbinfo");
     const TRows oldErrors = {{"/tabs/old.gp5", "Cannot read BYTE"}};
-    {
-        // A row that cannot be inserted (a trigger refuses it).
-        TSqlConnection other;
-        ASSERT_TRUE(other.Open(path, SQLITE_OPEN_READWRITE));
-        ASSERT_TRUE(other.Exec("CREATE TRIGGER refuse_errors BEFORE INSERT ON errors BEGIN "
-                               "SELECT RAISE(ABORT, 'refused'); END;"
-                               "CREATE TRIGGER refuse_info BEFORE INSERT ON dbinfo BEGIN "
-                               "SELECT RAISE(ABORT, 'refused'); END;"));
-    }
+    // A row that cannot be inserted (a constraint refuses it).
+    store.CloseCatalogue();
+    RefuseWrites(path, "errors");
+    RefuseWrites(path, "dbinfo");
+    ASSERT_TRUE(store.OpenCatalogue(path));
     EXPECT_FALSE(store.WriteErrors({{"/tabs/new.gp5", "x"}}));
-    EXPECT_EQ(store.LastError(), "refused");
+    EXPECT_EQ(store.LastError(), "CHECK constraint failed: refused");
     EXPECT_FALSE(store.WriteInfo(2500, 1));
     EXPECT_EQ(Rows(path, "SELECT filename, error FROM errors"), oldErrors);
     EXPECT_EQ(Rows(path, "SELECT * FROM dbinfo"), oldInfo);
-    {
-        TSqlConnection other;
-        ASSERT_TRUE(other.Open(path, SQLITE_OPEN_READWRITE));
-        ASSERT_TRUE(other.Exec("DROP TRIGGER refuse_errors; DROP TRIGGER refuse_info;"));
-    }
+    store.CloseCatalogue();
+    AllowWrites(path, "errors");
+    AllowWrites(path, "dbinfo");
+    ASSERT_TRUE(store.OpenCatalogue(path));
     // A commit that cannot take the file: another connection keeps reading it (after the store
     // has waited its busy time).
     TSqlConnection reader;

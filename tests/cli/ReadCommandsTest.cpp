@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Runs quiravel-cli in the C number format as well.
@@ -157,21 +159,63 @@ TEST(ReadCommandsOnScannedCatalogue, ShowWhatTheScanFound) {
     EXPECT_EQ(info.Out.find("\nUpdated:  \n"), std::string::npos) << info.Out;
 }
 
-// The commands upgrade an old catalogue as the main window does.
-TEST(ReadCommandsOnOldCatalogues, AreUpgradedFirst) {
+// The reading commands leave an older catalogue as it is, byte for byte, even when it is read-only
+// or holds a trigger that an upgrade would set off; what a later version added reads as empty.
+TEST(ReadCommandsOnOldCatalogues, ReadThemAsTheyAre) {
     TTempDir dir;
-    const std::string v1 = dir / "v1.db3", v2 = dir / "v2.db3";
-    MakeCatalogue(v1, 1, "'1'");
-    MakeCatalogue(v2, 2, "'2'",
+    WriteFile(dir / "t/o.gp3", "old tab");
+    const std::string row = "Old\t\t\t\t\t\t" + dir / "t/o.gp3" + "\t7\t\n";
+    for (const int schema : {1, 2}) {
+        const std::string v = std::to_string(schema);
+        const struct {
+            std::vector<std::string> Args;
+            std::string Out; // the start of stdout
+        } cases[] = {
+            {{"search", "old"}, row},
+            {{"browse"}, row},
+            {{"browse", "--folder", dir / "t"}, row},
+            {{"errors"}, ""},
+            {{"info"}, "File Name: "},
+            {{"export", "--format", "xml", dir / ("out" + v + ".xml")}, ""},
+            {{"export", "--format", "mdb", dir / ("out" + v + ".mdb")}, ""},
+            {{"archive", "--all", dir / ("out" + v + ".zip")}, "1 file added"},
+        };
+        const std::string db = dir / ("v" + v + ".db3");
+        MakeCatalogue(
+            db, schema, "'" + v + "'",
+            "INSERT INTO tablatures(title, filename, filesize) VALUES('Old', '" + dir / "t/o.gp3" +
+                "', 7);"
+                "CREATE TRIGGER wipe AFTER UPDATE ON dbinfo BEGIN DELETE FROM tablatures; END;"
+                "CREATE TRIGGER wipe_new AFTER INSERT ON dbinfo BEGIN DELETE FROM tablatures; END;");
+        const std::string before = FileBytes(db);
+        for (const auto& c : cases) {
+            std::vector<std::string> args = c.Args;
+            args.insert(args.begin() + 1, {"--db", db});
+            const TRun r = Cli(args);
+            SCOPED_TRACE(testing::PrintToString(args));
+            EXPECT_EQ(r.Exit, 0) << r.Err;
+            EXPECT_EQ(r.Out.substr(0, c.Out.size()), c.Out);
+            EXPECT_TRUE(FileBytes(db) == before) << "the catalogue changed";
+        }
+        EXPECT_EQ(Rows(db, "SELECT iValue FROM dbinfo WHERE iKey = 'db_ver'"), (TRows{{v}}));
+    }
+}
+
+// A catalogue the user may not write to is read all the same (as root, the command runs as an
+// ordinary user, for whom the mode applies).
+TEST(ReadCommandsOnOldCatalogues, ReadAReadOnlyCatalogue) {
+    TTempDir dir;
+    const std::string db = dir / "v2.db3";
+    MakeCatalogue(db, 2, "'2'",
                   "INSERT INTO tablatures(title, filename, filesize) VALUES('Old', '/t/o.gp3', 7);");
-    const TRun errors = Cli({"errors", "--db", v1});
-    EXPECT_EQ(errors.Exit, 0) << errors.Err;
-    EXPECT_EQ(errors.Out, "");
-    const TRun browse = Cli({"browse", "--db", v2});
-    EXPECT_EQ(browse.Exit, 0) << browse.Err;
-    EXPECT_EQ(browse.Out, "Old\t\t\t\t\t\t/t/o.gp3\t7\t\n");
-    for (const std::string& db : {v1, v2})
-        EXPECT_EQ(Rows(db, "SELECT iValue FROM dbinfo WHERE iKey = 'db_ver'"), (TRows{{"3"}}));
+    ASSERT_EQ(chmod(db.c_str(), 0444), 0);
+    ASSERT_EQ(chmod(dir.Path.c_str(), 0555), 0);
+    const std::string before = FileBytes(db);
+    const TRun r = RunCliProcess({"search", "--db", db, "old"}, "", {}, true);
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(r.Out, "Old\t\t\t\t\t\t/t/o.gp3\t7\t\n");
+    EXPECT_EQ(FileBytes(db), before);
+    chmod(dir.Path.c_str(), 0700);
 }
 
 TEST(ReadCommandsFailures, BrokenCataloguesExitWithOne) {
