@@ -78,6 +78,9 @@ void TMainForm::CreateMenus() {
     TablaturesMenu = NewMenu(menuBar(), "TablaturesMenu");
     for (const TCommandId id : {TCommandId::AZipSelected, TCommandId::AZipShowed, TCommandId::AZipAll})
         TablaturesMenu->addAction(Action(id));
+    TablaturesMenu->addSeparator();
+    TablaturesMenu->addAction(Action(TCommandId::APrint));
+    TablaturesMenu->addAction(Action(TCommandId::APrintPreview));
     ViewMenu = NewMenu(menuBar(), "ViewMenu");
     for (const TCommandId name :
          {TCommandId::AViewArtists, TCommandId::AViewAlbums, TCommandId::AViewSearchPanel,
@@ -94,6 +97,7 @@ void TMainForm::CreateToolbars() {
     MainToolbar->addAction(Action(TCommandId::AUpdateDB));
     MainToolbar->addSeparator();
     CreateZipButton();
+    MainToolbar->addAction(Action(TCommandId::APrint));
     addToolBar(Qt::TopToolBarArea, MainToolbar);
     CreateSearchToolbar();
 

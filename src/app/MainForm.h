@@ -31,6 +31,7 @@ class QTableView;
 class QToolBar;
 class QToolButton;
 class TListModel;
+class TListPrinting;
 class TNewDBForm;
 class TQThreadManager;
 class TResultSet;
@@ -96,6 +97,8 @@ enum class TCommandId {
     AZipShowed,
     AZipAll,
     AZip,
+    APrint,
+    APrintPreview,
     AFolderModeOFF,
     ASearchModeOFF,
     ASQLModeOFF,
@@ -296,6 +299,11 @@ private:
     // The save dialog's choice through the hook or the dialog itself.
     QString ChooseSaveFile(QFileDialog& dialog);
     void ShowBox(int icon, const QString& text, const char* name);
+    // Printing and the print preview of the tablature list.
+    void ConnectPrinting();
+    void APrintExecute();
+    void APrintPreviewExecute();
+    void ClearSongsMarks();
 
     // Window behaviour.
     bool HandleTabKey();
@@ -361,6 +369,7 @@ private:
     // The settings file's sections of window parts; the printing options that share the list's.
     std::unique_ptr<TGridPropertyStore> GridStore;
     std::vector<std::string> PrintLines;
+    TListPrinting* Printing = nullptr;
     // Created at the first SQL query and kept, so its text stays for the run.
     TSQLForm* SQLForm = nullptr;
 

@@ -107,6 +107,10 @@ const TCommand Commands[] = {
      QT_TR_NOOP("Archive All|Archive all tablatures into Zip file"), "", Catalogue, "drive-harddisk", false},
     // Caption, hint and image are those of the LastZipMode command.
     {TCommandId::AZip, "AZip", "", "", "", Catalogue, nullptr, false},
+    {TCommandId::APrint, "APrint", QT_TR_NOOP("Print"), QT_TR_NOOP("Print|Print tablature list"), "Ctrl+P",
+     GridRows, "document-print", false},
+    {TCommandId::APrintPreview, "APrintPreview", QT_TR_NOOP("Print Preview..."),
+     QT_TR_NOOP("Print Preview...|Show print preview window..."), "", GridRows, "document-print-preview", false},
     {TCommandId::AFolderModeOFF, "AFolderModeOFF", QT_TR_NOOP("Folder contents (click to switch off)"), "",
      "", Always, "folder", false},
     {TCommandId::ASearchModeOFF, "ASearchModeOFF", QT_TR_NOOP("Search results (click to switch off)"), "", "",

@@ -59,6 +59,7 @@ void TMainForm::FormCreate() {
     ConnectActions();
     ConnectLists();
     ConnectSongsGrid();
+    ConnectPrinting();
     Navigation = new TSideListNavigation(this, {ArtistsGrid, ArtistsModel, ArtistsScrollBar},
                                          {AlbumsGrid, AlbumsModel, AlbumsScrollBar}, Session,
                                          [this](const TBrowseReply& reply) { return Carry(reply); });

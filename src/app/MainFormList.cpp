@@ -6,6 +6,7 @@
 #include "browse/QueryThreads.h"
 #include "app/browse/SQLForm.h"
 #include "app/browse/SongsGrid.h"
+#include "app/print/ListPrinting.h"
 #include "settings/LayoutStore.h"
 
 #include <QAction>
@@ -78,6 +79,7 @@ void TMainForm::ConnectSongsGrid() {
 // Before the settings are read: the stored layout.
 void TMainForm::ReadGridOptions() {
     SongsGrid->SetGridLayout(LoadGridOptions(*GridStore, &PrintLines));
+    Printing->Options = ReadPrintOptions(PrintLines);
     Session.SetSortColumns(SongsGrid->SortColumns());
 }
 
@@ -90,6 +92,7 @@ void TMainForm::ApplyGridOptions() {
 }
 
 void TMainForm::WriteGridOptions() {
+    StorePrintOptions(PrintLines, Printing->Options);
     SaveGridOptions(*GridStore, SongsGrid->LayoutForSaving(), PrintLines);
 }
 

@@ -1,6 +1,7 @@
 #include "app/browse/SQLForm.h"
 
 #include "app/BalloonHint.h"
+#include "app/WindowPlacement.h"
 #include "app/browse/SqlHighlighter.h"
 #include "base/Translate.h"
 #include "catalogue/DatabaseError.h"
@@ -9,16 +10,12 @@
 #include <QAction>
 #include <QFontDialog>
 #include <QFontInfo>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
-
-#include <map>
 
 namespace {
 
@@ -37,25 +34,6 @@ QFont DefaultEditorFont() {
     return font;
 }
 
-std::map<std::string, std::string> Values(const std::vector<std::string>& lines) {
-    std::map<std::string, std::string> values;
-    for (const std::string& line : lines) {
-        const size_t eq = line.find('=');
-        if (eq != std::string::npos)
-            values[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return values;
-}
-
-std::optional<int> IntValue(const std::map<std::string, std::string>& values, const char* key) {
-    const auto it = values.find(key);
-    if (it == values.end())
-        return std::nullopt;
-    bool ok = false;
-    const int n = QString::fromStdString(it->second).toInt(&ok);
-    return ok ? std::optional<int>(n) : std::nullopt;
-}
-
 QFont ShownFont(const QFont& font) {
     const QFontInfo drawn(font);
     QFont shown = font;
@@ -68,21 +46,6 @@ bool DrawnAlike(const QFont& a, const QFont& b) {
     const QFontInfo x(a), y(b);
     return x.family() == y.family() && x.pixelSize() == y.pixelSize() && x.weight() == y.weight() &&
            x.italic() == y.italic();
-}
-
-bool OnSomeScreen(const QRect& rect) {
-    for (const QScreen* screen : QGuiApplication::screens())
-        if (screen->availableGeometry().intersects(rect))
-            return true;
-    return false;
-}
-
-QRect Centred(QSize size, const QWidget* widget) {
-    const QScreen* screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
-    QRect rect(QPoint(), size);
-    if (screen)
-        rect.moveCenter(screen->availableGeometry().center());
-    return rect;
 }
 
 } // namespace
@@ -197,42 +160,21 @@ void TSQLForm::showEvent(QShowEvent* event) {
 }
 
 void TSQLForm::LoadState() {
-    const auto values = Values(Store ? Store->Load(SQLEditorSection) : std::vector<std::string>());
-    const auto left = IntValue(values, "Left"), top = IntValue(values, "Top");
-    const auto width = IntValue(values, "Width"), height = IntValue(values, "Height");
-    const auto ppi = IntValue(values, "PixelsPerInch");
-    QRect rect = Centred(DefaultSize, this);
-    if (left && top && width && height) {
-        // Sizes follow the screen's density when it changed since they were saved.
-        const double scale = ppi && *ppi > 0 ? static_cast<double>(logicalDpiY()) / *ppi : 1.0;
-        rect = QRect(*left, *top, static_cast<int>(*width * scale), static_cast<int>(*height * scale));
-        rect.setSize(rect.size().expandedTo(MinimumSize));
-        if (!OnSomeScreen(rect))
-            rect = Centred(rect.size(), this);
-    }
-    setGeometry(rect);
+    const auto values = PlacementValues(Store ? Store->Load(SQLEditorSection) : std::vector<std::string>());
+    RestorePlacement(*this, values, DefaultSize);
     if (const auto it = values.find("Font"); it != values.end()) {
         QFont font;
         if (font.fromString(QString::fromStdString(it->second)))
             SetEditorFont(font);
     }
-    if (IntValue(values, "WindowState") == 2)
-        setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void TSQLForm::SaveState() {
     if (!Store)
         return;
-    const QRect rect = isMaximized() ? normalGeometry() : geometry();
-    Store->Save(SQLEditorSection, {
-                                      "Left=" + std::to_string(rect.left()),
-                                      "Top=" + std::to_string(rect.top()),
-                                      "Width=" + std::to_string(rect.width()),
-                                      "Height=" + std::to_string(rect.height()),
-                                      "PixelsPerInch=" + std::to_string(logicalDpiY()),
-                                      "WindowState=" + std::string(isMaximized() ? "2" : "0"),
-                                      "Font=" + SQLMemo->font().toString().toStdString(),
-                                  });
+    std::vector<std::string> lines = PlacementLines(*this);
+    lines.push_back("Font=" + SQLMemo->font().toString().toStdString());
+    Store->Save(SQLEditorSection, lines);
 }
 
 QString SqlErrorText(const std::string& message) {

@@ -1,0 +1,162 @@
+#include "app/print/ListPrinting.h"
+
+#include "app/QtText.h"
+#include "app/browse/ResultSetModel.h"
+#include "app/browse/SongsGrid.h"
+#include "app/print/PageSetupDlg.h"
+#include "app/print/PreviewForm.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace {
+
+class TBusyCursor {
+public:
+    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
+    TBusyCursor(const TBusyCursor&) = delete;
+    TBusyCursor& operator=(const TBusyCursor&) = delete;
+};
+
+bool SamePaper(QSizeF a, QSizeF b) {
+    return std::abs(a.width() - b.width()) < 0.5 && std::abs(a.height() - b.height()) < 0.5;
+}
+
+} // namespace
+
+TGridPrintSource ListPrintSource(const TSongsGridView& grid, bool sqlMode) {
+    TGridPrintSource source;
+    if (const auto* model = qobject_cast<const TResultSetModel*>(grid.model()))
+        source.Rows = model->ResultSet();
+    const auto* header = static_cast<const TSortHeaderView*>(grid.horizontalHeader());
+    const int count = source.Rows ? source.Rows->ColumnCount() : 0;
+    for (int visual = 0; visual < count; ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (logical < 0 || logical >= count || grid.isColumnHidden(logical))
+            continue;
+        const QString field = QStr(source.Rows->ColumnName(logical));
+        source.Columns.push_back(
+            {header->HeadingText(logical), logical, double(header->sectionSize(logical)),
+             !sqlMode && field.compare(QLatin1String("title"), Qt::CaseInsensitive) == 0});
+    }
+    source.Font = grid.font();
+    source.PixelsPerInch = grid.logicalDpiX();
+    const TGridLayout& layout = grid.GridLayout();
+    source.EvenRow = QColor::fromRgb(layout.EvenRowColor);
+    source.OddRow = QColor::fromRgb(layout.OddRowColor);
+    source.Text = QColor::fromRgb(layout.TextColor);
+    source.Untitled = QTr("<untitled>");
+    return source;
+}
+
+TListPrinting::TListPrinting(PrintSettings& settings, const TGridPropertyStore* store, TSteps steps,
+                             QWidget* owner)
+    : QObject(owner), Settings(settings), Store(store), Steps(std::move(steps)), Owner(owner) {}
+
+TListPrinting::~TListPrinting() = default;
+
+QPrinter& TListPrinting::Printer() {
+    if (!PrinterObject)
+        PrinterObject = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *PrinterObject;
+}
+
+int TListPrinting::RunModal(QDialog& dialog) {
+    return Steps.RunModal ? Steps.RunModal(dialog) : dialog.exec();
+}
+
+void TListPrinting::ApplyPaper() {
+    QPrinter& printer = Printer();
+    if (Options.Paper.isValid())
+        printer.setPageSize(Options.Paper);
+    printer.setPageOrientation(Options.Orientation);
+}
+
+void TListPrinting::KeepPaper() {
+    const QPageLayout layout = Printer().pageLayout();
+    Options.Paper = layout.pageSize();
+    Options.Orientation = layout.orientation();
+}
+
+std::shared_ptr<const TGridPrinter> TListPrinting::Render() {
+    ApplyPaper();
+    return std::make_shared<const TGridPrinter>(Steps.Source(), Options, ComposePageTitles(Settings),
+                                                PaperPoints(Printer()), PrintDateText());
+}
+
+void TListPrinting::Print() {
+    std::shared_ptr<const TGridPrinter> grid;
+    {
+        TBusyCursor busy;
+        grid = Render();
+    }
+    PrintRendering(*grid);
+}
+
+void TListPrinting::PrintRendering(const TGridPrinter& grid) {
+    QPrinter& printer = Printer();
+    printer.setPrintRange(QPrinter::AllPages);
+    QPrintDialog dialog(&printer, Owner);
+    dialog.setObjectName("PrintDialog");
+    dialog.setMinMax(1, grid.PageCount());
+    if (RunModal(dialog) != QDialog::Accepted)
+        return;
+    TBusyCursor busy;
+    // A paper chosen in the dialog is kept, and the list laid out on it.
+    KeepPaper();
+    std::shared_ptr<const TGridPrinter> fresh;
+    const TGridPrinter* printed = &grid;
+    if (!SamePaper(PaperPoints(printer) * (TGridPrinter::UnitsPerInch / 72), grid.PaperSize())) {
+        fresh = Render();
+        printed = fresh.get();
+    }
+    int first = 1, last = printed->PageCount();
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        first = printer.fromPage();
+        last = std::max(first, printer.toPage());
+    }
+    if (PrintPages(*printed, printer, first, last))
+        return;
+    QMessageBox box(QMessageBox::Warning, QTr("Print"), QTr("The tablature list could not be printed."),
+                    QMessageBox::Ok, Owner);
+    box.setObjectName("PrintErrorBox");
+    RunModal(box);
+}
+
+void TListPrinting::Preview() {
+    if (!PreviewWindow) {
+        TPreviewSteps steps;
+        steps.Render = [this] { return Render(); };
+        steps.ClearSelection = Steps.ClearSelection;
+        steps.PageSetup = [this] { return PageSetup(); };
+        steps.Print = [this](const TGridPrinter& grid) { PrintRendering(grid); };
+        PreviewWindow = new TPreviewForm(Store, std::move(steps), Owner);
+    }
+    RunModal(*PreviewWindow);
+}
+
+bool TListPrinting::PageSetup() {
+    QWidget* parent =
+        PreviewWindow && PreviewWindow->isVisible() ? static_cast<QWidget*>(PreviewWindow) : Owner;
+    if (!PageSetupWindow)
+        PageSetupWindow = new TPageSetupDlg(
+            [this] {
+                QPageSetupDialog dialog(&Printer(), PageSetupWindow);
+                dialog.setObjectName("PrinterSetupDialog");
+                RunModal(dialog);
+            },
+            parent);
+    ApplyPaper();
+    PageSetupWindow->Fill(Options, Settings);
+    if (RunModal(*PageSetupWindow) != QDialog::Accepted) {
+        ApplyPaper();
+        return false;
+    }
+    PageSetupWindow->Apply(Options, Settings);
+    KeepPaper();
+    return true;
+}

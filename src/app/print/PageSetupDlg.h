@@ -1,0 +1,47 @@
+#pragma once
+
+#include "app/print/PrintOptions.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QCheckBox;
+class QDoubleSpinBox;
+class QPushButton;
+class QRadioButton;
+
+// The page setup window: margins, the grid printer's options and where the page number and date
+// go. Fill puts the settings into the controls, Apply takes them back after OK; Cancel changes
+// nothing.
+class TPageSetupDlg : public QDialog {
+    Q_OBJECT
+public:
+    // printerSetup runs the printer's own page dialog.
+    explicit TPageSetupDlg(std::function<void()> printerSetup, QWidget* parent = nullptr);
+
+    void Fill(const TPrintOptions& options, const PrintSettings& settings);
+    void Apply(TPrintOptions& options, PrintSettings& settings) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QDoubleSpinBox* MarginField(const char* name);
+    QCheckBox* Check(const char* name, const char* caption);
+    void ApplyEnabling();
+
+    std::function<void()> PrinterSetup;
+    QDoubleSpinBox* LeftEdit;
+    QDoubleSpinBox* RightEdit;
+    QDoubleSpinBox* TopEdit;
+    QDoubleSpinBox* BottomEdit;
+    QCheckBox* FitWidthBox;
+    QCheckBox* ChangeWidthsBox;
+    QCheckBox* OptimalWidthsBox;
+    QCheckBox* StretchLinesBox;
+    QCheckBox* PageNumberBox;
+    QCheckBox* PrintDateBox;
+    QRadioButton* AtTopButton;
+    QRadioButton* AtBottomButton;
+};
