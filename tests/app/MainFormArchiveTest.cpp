@@ -149,7 +149,8 @@ TEST_F(MainFormArchiveTest, CommandsStandInTheTablaturesMenuTheTablatureMenuAndT
         EXPECT_FALSE(action->icon().isNull());
     }
     EXPECT_EQ(Texts(Child<QMenu>(*form, "TablaturesMenu")),
-              (std::vector<QString>{"Archive Selected", "Archive Displayed", "Archive All"}));
+              (std::vector<QString>{"Archive Selected", "Archive Displayed", "Archive All", "-", "Print",
+                                    "Print Preview..."}));
     EXPECT_EQ(Texts(Child<QMenu>(*form, "TabPopupMenu")).back(), "Archive");
     auto* button = Child<QToolButton>(*form, "ZipButton");
     ASSERT_NE(button, nullptr);
