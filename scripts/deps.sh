@@ -11,6 +11,7 @@ PACKAGES=(
     zip unzip
     tango-icon-theme
     mdbtools
+    poppler-utils
 )
 
 missing=()
