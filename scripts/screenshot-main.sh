@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # screenshot-main.sh [BUILD_DIR]: renders the main window over a small demo catalogue to
-# docs/main-window.png, on the offscreen platform and with a settings folder of its own.
+# docs/main-window.png, and its print preview to docs/print-preview.png, on the offscreen
+# platform and with a settings folder of its own.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-gui}
@@ -36,3 +37,6 @@ mkdir -p "$root/docs"
 XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data QT_QPA_PLATFORM=offscreen \
     "$build/quiravel" --screenshot "$root/docs/main-window.png"
 echo "$root/docs/main-window.png"
+XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data QT_QPA_PLATFORM=offscreen \
+    "$build/quiravel" --screenshot-preview "$root/docs/print-preview.png"
+echo "$root/docs/print-preview.png"

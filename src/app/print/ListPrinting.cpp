@@ -99,7 +99,9 @@ void TListPrinting::Print() {
 
 void TListPrinting::PrintRendering(const TGridPrinter& grid) {
     QPrinter& printer = Printer();
+    // A range chosen for an earlier, longer list is not offered again.
     printer.setPrintRange(QPrinter::AllPages);
+    printer.setFromTo(0, 0);
     QPrintDialog dialog(&printer, Owner);
     dialog.setObjectName("PrintDialog");
     dialog.setMinMax(1, grid.PageCount());
