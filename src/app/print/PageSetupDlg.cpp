@@ -67,8 +67,14 @@ TPageSetupDlg::TPageSetupDlg(std::function<void()> printerSetup, QWidget* parent
         connect(box, &QCheckBox::clicked, this, &TPageSetupDlg::ApplyEnabling);
 
     auto* options = new QVBoxLayout;
-    for (QCheckBox* box : {FitWidthBox, ChangeWidthsBox, OptimalWidthsBox, StretchLinesBox})
-        options->addWidget(box);
+    options->addWidget(FitWidthBox);
+    // Under the box it depends on.
+    auto* change = new QHBoxLayout;
+    change->addSpacing(20);
+    change->addWidget(ChangeWidthsBox, 1);
+    options->addLayout(change);
+    options->addWidget(OptimalWidthsBox);
+    options->addWidget(StretchLinesBox);
     options->addStretch(1);
     auto* top = new QHBoxLayout;
     top->addWidget(margins);
@@ -82,7 +88,6 @@ TPageSetupDlg::TPageSetupDlg(std::function<void()> printerSetup, QWidget* parent
     layout->addLayout(top);
     layout->addWidget(titles);
     layout->addLayout(buttons);
-    ChangeWidthsBox->setContentsMargins(16, 0, 0, 0);
 }
 
 QDoubleSpinBox* TPageSetupDlg::MarginField(const char* name) {

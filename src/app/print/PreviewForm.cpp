@@ -24,6 +24,7 @@
 namespace {
 
 constexpr int Gap = 12; // around the page
+constexpr int PageShadow = 3;
 constexpr QSize DefaultSize(640, 520);
 constexpr QSize MinimumSize(320, 240);
 
@@ -66,7 +67,7 @@ protected:
         const double scale = Box->PixelsPerUnit();
         const QRectF page(Gap, Gap, grid->PaperSize().width() * scale, grid->PaperSize().height() * scale);
         QPainter painter(this);
-        painter.fillRect(page.translated(3, 3), QColor(0x60, 0x60, 0x60));
+        painter.fillRect(page.translated(PageShadow, PageShadow), QColor(0x60, 0x60, 0x60));
         painter.fillRect(page, Qt::white);
         painter.translate(page.topLeft());
         painter.scale(scale, scale);
@@ -115,7 +116,7 @@ double TPreviewPage::PixelsPerUnit() const {
     if (!Grid)
         return 1;
     const QSizeF paper = Grid->PaperSize();
-    const QSize room = maximumViewportSize() - QSize(2 * Gap, 2 * Gap);
+    const QSize room = maximumViewportSize() - QSize(2 * Gap + PageShadow, 2 * Gap + PageShadow);
     const double width = std::max(1, room.width()) / paper.width();
     switch (ZoomMode) {
     case TPreviewZoom::FullPage:
@@ -131,8 +132,8 @@ double TPreviewPage::PixelsPerUnit() const {
 
 void TPreviewPage::Relayout() {
     const QSizeF paper = Grid ? Grid->PaperSize() * PixelsPerUnit() : QSizeF();
-    Sheet->resize(static_cast<int>(paper.width()) + 2 * Gap + 3,
-                  static_cast<int>(paper.height()) + 2 * Gap + 3);
+    Sheet->resize(static_cast<int>(paper.width()) + 2 * Gap + PageShadow,
+                  static_cast<int>(paper.height()) + 2 * Gap + PageShadow);
     Sheet->update();
 }
 
