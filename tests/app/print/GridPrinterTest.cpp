@@ -142,8 +142,9 @@ TEST_F(GridPrinterTest, TitlesOnEveryPageAtTheChosenEnd) {
                             EXPECT_NEAR(word.Right, A4Points().width() - 28.35, 1);
                             ++found;
                         }
-                        if (word.Text == date || word.Text == "Page")
+                        if (word.Text == date || word.Text == "Page") {
                             EXPECT_EQ(word.Top < 100, atTop) << word.Top;
+                        }
                     }
                     EXPECT_EQ(found, 2);
                 }
