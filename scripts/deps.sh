@@ -11,6 +11,7 @@ PACKAGES=(
     zip unzip
     tango-icon-theme
     mdbtools
+    help2man desktop-file-utils appstream shared-mime-info libglib2.0-bin lintian dpkg-dev file man-db
 )
 
 missing=()
