@@ -11,9 +11,8 @@ set(QV_LICENSE_TEXT " All rights reserved by the Quiravel developers." CACHE STR
 set(qv_doc ${CMAKE_BINARY_DIR}/package-doc)
 configure_file(${PROJECT_SOURCE_DIR}/data/linux/copyright.in ${qv_doc}/copyright @ONLY)
 configure_file(${PROJECT_SOURCE_DIR}/data/linux/changelog.in ${qv_doc}/changelog @ONLY)
-find_program(GZIP_EXECUTABLE gzip REQUIRED)
 execute_process(COMMAND ${GZIP_EXECUTABLE} -9 -n -c ${qv_doc}/changelog OUTPUT_FILE ${qv_doc}/changelog.gz)
-install(FILES ${qv_doc}/copyright ${qv_doc}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${qv_doc}/copyright ${qv_doc}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quiravel)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quiravel)

@@ -89,12 +89,13 @@ run "$cli" export --db "$db" --format mdb "$work/tabs.mdb" >/dev/null || fail "M
 
 env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$usr/bin/quiravel" --help | grep -q "Usage: quiravel" ||
     fail "quiravel --help without a display"
-# quiravel FILE opens FILE, keeps it as the last catalogue, and shows it in German from default.ini's
-# neighbour, the locale folder.
-mkdir -p "$home/.config/Quiravel"
-printf '[Lang]\nLanguage=de\n' >"$home/.config/Quiravel/config.ini"
+# quiravel FILE opens FILE and keeps it as the last catalogue; a first start takes the web-search
+# list from default.ini in the data folder.
 run "$usr/bin/quiravel" --screenshot "$work/window.png" "$db" 2>"$work/window.log" ||
     fail "quiravel: $(cat "$work/window.log")"
 [[ -s $work/window.png ]] || fail "no picture of the window"
-grep -q "^DatabaseName=$db\$" "$home/.config/Quiravel/config.ini" || fail "quiravel FILE did not open FILE"
+config=$home/.config/Quiravel/config.ini
+grep -qx "DatabaseName=$db" "$config" || fail "quiravel FILE did not open FILE"
+engine=$(grep -m1 "^Item_0_Title=" "$usr/share/quiravel/default.ini")
+grep -qxF "$engine" "$config" || fail "the window did not read default.ini"
 echo "check-package: all checks passed"
