@@ -20,13 +20,14 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Quiravel developers")
 set(CPACK_PACKAGE_CONTACT ${QV_CONTACT})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "catalogue of guitar tablature files")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Quiravel catalogues the guitar tablature files of up to 20 folders: it reads the header of every\n"
-    "Guitar Pro 1-6, PowerTab, TuxGuitar and TablEdit file and keeps title, artist, album, year,\n"
-    "words, music, path, size and date in an SQLite catalogue. The desktop program browses the\n"
-    "catalogue by artist, album or folder, searches it, exports it to MS Access, MS Excel, XML or\n"
-    "HTML and archives tablature files into Zip files; quiravel-cli does the same from a terminal.")
-string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "Quiravel catalogues the guitar tablature files of up to 20 folders: it\n"
+    "reads the header of every Guitar Pro 1-6, PowerTab, TuxGuitar and TablEdit\n"
+    "file and keeps title, artist, album, year, words, music, path, size and\n"
+    "date in an SQLite catalogue. The desktop program browses the catalogue by\n"
+    "artist, album or folder, searches it, exports it to MS Access, MS Excel,\n"
+    "XML or HTML and archives tablature files into Zip files; quiravel-cli\n"
+    "does the same from a terminal.")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://quiravel.org/")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
