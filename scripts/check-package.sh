@@ -34,7 +34,7 @@ apt-get install --simulate --no-install-recommends "$deb" >"$work/apt.log" 2>&1 
     { cat "$work/apt.log"; fail "apt-get cannot install the package"; }
 
 echo "== lintian"
-lintian --fail-on error --no-tag-display-limit "$deb" || fail "lintian reports errors"
+lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian reports errors"
 
 echo "== contents"
 dpkg -x "$deb" "$work/root"
