@@ -68,7 +68,8 @@ cp /usr/share/mime/packages/freedesktop.org.xml "$usr/share/mime/packages/quirav
 update-mime-database "$work/mime/mime" >/dev/null 2>&1
 mimetype() { XDG_DATA_HOME=$work/mime XDG_DATA_DIRS=$work/mime gio info -a standard::content-type "$1" 2>/dev/null |
     sed -n 's/.*content-type: //p'; }
-bash -n "$usr/share/bash-completion/completions/quiravel-cli"
+PATH=$usr/bin:$PATH bash "$root/scripts/check-completion.bash" "$usr/share/bash-completion/completions/quiravel-cli" ||
+    fail "bash completion"
 
 echo "== the installed programs"
 home=$work/home

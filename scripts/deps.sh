@@ -12,6 +12,7 @@ PACKAGES=(
     tango-icon-theme
     mdbtools
     help2man desktop-file-utils appstream shared-mime-info libglib2.0-bin lintian dpkg-dev file man-db
+    bash-completion
 )
 
 missing=()
