@@ -15,6 +15,8 @@ echo "== tests"
 ctest --test-dir build --parallel 2 --timeout 600
 echo "== Excel exports opened in LibreOffice"
 scripts/check-xls.sh build
+echo "== the Debian package: validators, lintian, the installed programs"
+scripts/check-package.sh build
 echo "== rescans killed at random moments leave a whole catalogue"
 scripts/kill-check.sh build 2000 10
 

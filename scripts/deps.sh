@@ -12,6 +12,8 @@ PACKAGES=(
     tango-icon-theme
     mdbtools
     poppler-utils
+    help2man desktop-file-utils appstream shared-mime-info libglib2.0-bin lintian dpkg-dev file man-db
+    bash-completion
 )
 
 missing=()

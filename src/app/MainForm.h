@@ -158,6 +158,8 @@ public:
     void LoadCatalogue(const std::string& path, const QString& loadingText = {});
     // LoadCatalogue, offering the Cannot Open Database window when it fails.
     void OpenCatalogue(std::string path);
+    // The catalogue to open when the window first shows, instead of the last one (the command line's).
+    void SetStartCatalogue(std::string path) { StartFile = std::move(path); }
 
     void RequeryArtists();
     void RequerySongs();
@@ -323,6 +325,7 @@ private:
     // neither the main thread nor another worker waits for a worker's query.
     std::array<TCatalogueConnection, 3> WorkerConnections;
     ToolbarLayout LoadedLayout;
+    std::string StartFile;
     bool FirstShowDone = false;
 
     QToolBar* MainToolbar = nullptr;

@@ -24,6 +24,7 @@
 #include <QTableView>
 
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -132,6 +133,11 @@ void TMainForm::FormShow() {
 }
 
 void TMainForm::StartCatalogue() {
+    // A catalogue named on the command line wins, and opens as Open Database opens it.
+    if (!StartFile.empty()) {
+        OpenCatalogue(std::exchange(StartFile, {}));
+        return;
+    }
     // Nothing was loaded, so nothing failed: the status stays "Ready".
     if (Settings.Main.DatabaseName.empty()) {
         RunNewDatabase();

@@ -1,6 +1,8 @@
 #include "app/MainForm.h"
 #include "app/QuiravelApplication.h"
+#include "app/StartArgs.h"
 #include "app/print/PreviewForm.h"
+#include "base/Translate.h"
 
 #include <QAction>
 #include <QApplication>
@@ -8,8 +10,10 @@
 #include <QDialog>
 #include <QPixmap>
 
+#include <clocale>
 #include <cstdio>
-#include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -29,20 +33,41 @@ int Screenshot(TMainForm& form, const char* file, bool preview, const bool& prev
     return saved ? 0 : 1;
 }
 
+// The arguments the toolkit left, as UTF-8.
+std::vector<std::string> ProgramArgs() {
+    std::vector<std::string> args;
+    const QStringList all = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < all.size(); ++i)
+        args.push_back(all[i].toStdString());
+    return args;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // Answered without a window, so also where no display is.
+    if (WantsHelpOrVersion(argc, argv)) {
+        std::setlocale(LC_ALL, "");
+        UseLanguage("");
+        const TStartArgs args = ParseStartArgs(std::vector<std::string>(argv + 1, argv + argc));
+        args.Help ? PrintStartHelp() : PrintStartVersion();
+        return 0;
+    }
     TQuiravelApplication app(argc, argv);
     QApplication::setApplicationName("Quiravel");
-    const bool preview = argc == 3 && std::strcmp(argv[1], "--screenshot-preview") == 0;
-    const char* screenshot =
-        argc == 3 && (preview || std::strcmp(argv[1], "--screenshot") == 0) ? argv[2] : nullptr;
+    const TStartArgs args = ParseStartArgs(ProgramArgs());
+    if (!args.Error.empty()) {
+        UseLanguage("");
+        PrintStartError(args.Error);
+        return 2;
+    }
+    const bool screenshot = !args.Screenshot.empty();
     bool previewSaved = false;
     // The window is destroyed, and the settings written, before the application object goes.
     TMainForm::THooks hooks;
     if (screenshot)
-        // Nobody is there to answer a window.
-        hooks.RunModal = [screenshot, &previewSaved](QDialog& dialog) {
+        // Nobody is there to answer a window; the print preview is pictured.
+        hooks.RunModal = [file = args.Screenshot, &previewSaved](QDialog& dialog) {
             if (auto* window = qobject_cast<TPreviewForm*>(&dialog)) {
                 window->show();
                 for (int i = 0; i < 1000 && !window->Rendered(); ++i)
@@ -50,14 +75,15 @@ int main(int argc, char** argv) {
                 // Readable text rather than the whole page.
                 if (auto* width = window->findChild<QAction*>("PageWidthButton"))
                     width->trigger();
-                previewSaved = window->grab().save(QString::fromLocal8Bit(screenshot), "PNG");
+                previewSaved = window->grab().save(QString::fromStdString(file), "PNG");
                 window->done(QDialog::Rejected);
             }
             return int(QDialog::Rejected);
         };
     TMainForm form(SettingsFiles::Standard(), hooks);
+    form.SetStartCatalogue(args.File);
     form.show();
     if (screenshot)
-        return Screenshot(form, screenshot, preview, previewSaved);
+        return Screenshot(form, args.Screenshot.c_str(), args.ScreenshotPreview, previewSaved);
     return QApplication::exec();
 }

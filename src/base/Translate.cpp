@@ -1,5 +1,7 @@
 #include "base/Translate.h"
 
+#include "base/DataFolder.h"
+
 #include <boost/locale.hpp>
 
 #include <algorithm>
@@ -66,12 +68,6 @@ std::shared_ptr<const TLanguage> MakeLanguage(const std::string& code, const std
 
 } // namespace
 
-std::string ProgramFolder() {
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::current_path().string() : exe.parent_path().string();
-}
-
 void SetLocaleFolder(const std::string& folder) {
     const std::string code = CurrentLanguage();
     {
@@ -85,7 +81,7 @@ std::string LocaleFolder() {
     TTranslator& t = Translator();
     std::lock_guard<std::mutex> g(t.Lock);
     if (t.Folder.empty())
-        t.Folder = (fs::path(ProgramFolder()) / "locale").string();
+        t.Folder = (fs::path(DataFolder()) / "locale").string();
     return t.Folder;
 }
 

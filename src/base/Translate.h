@@ -25,9 +25,6 @@ std::string CurrentLanguage();
 // Codes that have a catalogue of domain, lower case, sorted.
 std::vector<std::string> LanguagesWithCatalogue(const std::string& domain);
 
-// Where the catalogues are; the program folder's "locale" unless set (tests).
+// Where the catalogues are; the data folder's "locale" unless set (tests).
 void SetLocaleFolder(const std::string& folder);
 std::string LocaleFolder();
-
-// Folder of the running executable, where its data files lie.
-std::string ProgramFolder();

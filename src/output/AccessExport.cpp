@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "base/DataFolder.h"
 #include "base/FillText.h"
 #include "base/Translate.h"
 #include "output/JetWriter.h"
@@ -46,7 +47,7 @@ bool ProgressStep(const TExportOptions& options, const TExportResult& result) {
 } // namespace
 
 std::string AccessDataFile() {
-    return ProgramFolder() + "/Quiravel.dat";
+    return DataFolder() + "/Quiravel.dat";
 }
 
 bool CopyAccessTemplate(const std::string& dataFile, const std::string& target, std::string& error) {

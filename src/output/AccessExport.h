@@ -5,8 +5,8 @@
 
 #include "output/Export.h"
 
-// The MS Access export: the empty database "db.mdb" held by the data file "Quiravel.dat" next to
-// the programs is put at the target, then the rows are appended to its table "tablatures".
+// The MS Access export: the empty database "db.mdb" held by the data file "Quiravel.dat" in the
+// data folder is put at the target, then the rows are appended to its table "tablatures".
 
 // Progress is reported, and a stop request honoured, after every this many records.
 constexpr int64_t AccessProgressStep = 50;
@@ -29,7 +29,7 @@ struct TAccessExportResult : TExportResult {
 TAccessExportResult ExportAccess(const std::string& dataFile, TExportRowSource& source,
                                  const std::string& target, const TExportOptions& options);
 
-// ProgramFolder()/Quiravel.dat.
+// DataFolder()/Quiravel.dat.
 std::string AccessDataFile();
 
 // The two steps of the export, for tests and measurements; callers use ExportAccess.

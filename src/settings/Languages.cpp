@@ -1,5 +1,6 @@
 #include "settings/Languages.h"
 
+#include "base/DataFolder.h"
 #include "base/Translate.h"
 
 #include <QLocale>
@@ -47,7 +48,7 @@ std::string HelpFileName(const std::string& folder, const std::string& languageC
 }
 
 std::string HelpFileName() {
-    return HelpFileName(ProgramFolder(), CurrentLanguage());
+    return HelpFileName(DataFolder(), CurrentLanguage());
 }
 
 std::string LanguageName(const std::string& code) {

@@ -1,5 +1,6 @@
 #include "settings/Settings.h"
 
+#include "base/DataFolder.h"
 #include "base/Translate.h"
 #include "settings/IniFile.h"
 
@@ -111,7 +112,7 @@ std::string LocalDataFolder() {
 }
 
 SettingsFiles SettingsFiles::Standard() {
-    return {JoinPath(SettingsFolder(), "config.ini"), JoinPath(ProgramFolder(), "default.ini")};
+    return {JoinPath(SettingsFolder(), "config.ini"), JoinPath(DataFolder(), "default.ini")};
 }
 
 std::string ReadStartLanguage(const SettingsFiles& files) {

@@ -80,7 +80,7 @@ struct SettingsFiles {
     std::string Config;   // the user's file, read and written
     std::string Defaults; // shipped with the program, only read
 
-    // SettingsFolder()/config.ini and ProgramFolder()/default.ini.
+    // SettingsFolder()/config.ini and DataFolder()/default.ini.
     static SettingsFiles Standard();
 };
 
