@@ -10,6 +10,7 @@
 #include <minizip/zip.h>
 
 #include <atomic>
+#include <filesystem>
 #include <cstdlib>
 #include <malloc.h>
 #include <new>
@@ -153,6 +154,8 @@ TEST(GP7, ReadsTheScoreHeaderWhereverTheScoreLies) {
         {"an archive comment of 64 KiB",
          zipimage::Build(zipimage::Gp7Entries(Score), std::string(65535, 'c')).Bytes, "Song", "Band", "Poet",
          "Composer"},
+        {"Zip64", zipimage::Build(zipimage::Gp7Entries(Score, 3000), "", true).Bytes, "Song", "Band", "Poet",
+         "Composer"},
         {"written by minizip", MinizipImage(zipimage::Gp7Entries(Score, 3000)), "Song", "Band", "Poet",
          "Composer"},
     };
@@ -183,6 +186,7 @@ TEST(GP7, ReadsAFewKilobytesOfALargeFile) {
 
 TEST(GP7, BrokenArchivesGiveErrorLines) {
     const zipimage::Image good = zipimage::Build(zipimage::Gp7Entries(Score, 2000));
+    const zipimage::Image zip64 = zipimage::Build(zipimage::Gp7Entries(Score, 2000), "", true);
     const size_t score = 5; // the score's index among the entries with audio
     auto patched = [&](size_t offset, uint32_t value, bool wide = true) {
         std::string b = good.Bytes;
@@ -192,6 +196,9 @@ TEST(GP7, BrokenArchivesGiveErrorLines) {
     std::string badDeflate = good.Bytes;
     for (size_t i = 0; i < 40; ++i)
         badDeflate[good.Local[score] + 30 + 18 + i] = '\xFF';
+    // The extra field's id changed: the all-ones sizes have nothing to stand for them.
+    std::string zip64NoExtra = zip64.Bytes;
+    zipimage::Patch16(zip64NoExtra, zip64.Central[score] + 46 + 18, 9);
     const std::string noHeader = zipimage::Gp7ScoreXml(Song).substr(0, 200);
     const struct {
         const char* Name;
@@ -225,6 +232,7 @@ TEST(GP7, BrokenArchivesGiveErrorLines) {
         {"record runs past the directory", patched(good.Central[0] + 28, 5000, false),
          "Broken Zip directory"},
         {"Zip64 without its records", patched(good.End + 16, 0xFFFFFFFF), "Broken Zip64 end record"},
+        {"Zip64 without its extra field", zip64NoExtra, "Broken Zip64 field in the Zip directory"},
         {"broken deflate data", badDeflate, "Broken compressed data in the Zip entry"},
         {"score without a header", zipimage::Build({{"Content/score.gpif", noHeader}}).Bytes,
          "Unexpected end of GPX content"},
@@ -313,6 +321,22 @@ TEST(GP7, FileStreamReadsAtAnOffset) {
     std::atomic<bool> stop{true};
     file.SetStopFlag(&stop);
     EXPECT_THROW(ReadGP7File(file, info), EReadStopped);
+}
+
+// The fuzz target's seeds stay what their names say: readable, or broken ones that give an error line.
+TEST(GP7, FuzzSeedsAreReadOrRefused) {
+    int seen = 0;
+    for (const auto& seed : std::filesystem::directory_iterator(QV_SOURCE_DIR "/fuzz/seeds/fuzz_gp7")) {
+        SCOPED_TRACE(seed.path().filename().string());
+        std::ifstream in(seed.path(), std::ios::binary);
+        const std::string image{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (seed.path().filename().string().starts_with("broken_"))
+            EXPECT_NE(ErrorOf(image), "read without an error");
+        else
+            EXPECT_STRNE(Read(image).Title, "");
+        ++seen;
+    }
+    EXPECT_GE(seen, 5);
 }
 
 } // namespace

@@ -63,7 +63,9 @@ inline void Patch32(std::string& s, size_t offset, uint32_t v) {
     s.replace(offset, 4, b);
 }
 
-inline Image Build(const std::vector<Entry>& entries, const std::string& comment = {}) {
+// With zip64, the directory's records and the end record hold all-ones sizes and offsets, and the
+// values stand in Zip64 extra fields and a Zip64 end record.
+inline Image Build(const std::vector<Entry>& entries, const std::string& comment = {}, bool zip64 = false) {
     Image image;
     std::string directory;
     for (const Entry& e : entries) {
@@ -100,30 +102,58 @@ inline Image Build(const std::vector<Entry>& entries, const std::string& comment
         Put16(d, method);
         Put32(d, 0x5A210000);
         Put32(d, crc);
-        Put32(d, static_cast<uint32_t>(data.size()));
-        Put32(d, static_cast<uint32_t>(e.Data.size()));
+        Put32(d, zip64 ? UINT32_MAX : static_cast<uint32_t>(data.size()));
+        Put32(d, zip64 ? UINT32_MAX : static_cast<uint32_t>(e.Data.size()));
         Put16(d, static_cast<uint32_t>(e.Name.size()));
-        Put16(d, 0);
+        Put16(d, zip64 ? 28 : 0);
         Put16(d, 0);
         Put16(d, 0);
         Put16(d, 0);
         Put32(d, 0);
-        Put32(d, offset);
+        Put32(d, zip64 ? UINT32_MAX : offset);
         d += e.Name;
+        if (zip64) {
+            Put16(d, 1);
+            Put16(d, 24);
+            for (const uint64_t v : {uint64_t{e.Data.size()}, uint64_t{data.size()}, uint64_t{offset}}) {
+                Put32(d, static_cast<uint32_t>(v));
+                Put32(d, static_cast<uint32_t>(v >> 32));
+            }
+        }
     }
     image.Directory = image.Bytes.size();
     for (size_t& c : image.Central)
         c += image.Directory;
     image.Bytes += directory;
-    image.End = image.Bytes.size();
     std::string& b = image.Bytes;
+    if (zip64) {
+        const auto zip64End = static_cast<uint32_t>(b.size());
+        Put32(b, 0x06064b50);
+        Put32(b, 44); // the record's size after this field
+        Put32(b, 0);
+        Put16(b, 45);
+        Put16(b, 45);
+        Put32(b, 0);
+        Put32(b, 0);
+        for (const uint64_t v : {uint64_t{entries.size()}, uint64_t{entries.size()},
+                                 uint64_t{directory.size()}, uint64_t{image.Directory}}) {
+            Put32(b, static_cast<uint32_t>(v));
+            Put32(b, static_cast<uint32_t>(v >> 32));
+        }
+        Put32(b, 0x07064b50);
+        Put32(b, 0);
+        Put32(b, zip64End);
+        Put32(b, 0);
+        Put32(b, 1);
+    }
+    image.End = b.size();
     Put32(b, 0x06054b50);
     Put16(b, 0);
     Put16(b, 0);
-    Put16(b, static_cast<uint32_t>(entries.size()));
-    Put16(b, static_cast<uint32_t>(entries.size()));
-    Put32(b, static_cast<uint32_t>(directory.size()));
-    Put32(b, static_cast<uint32_t>(image.Directory));
+    Put16(b, zip64 ? 0xFFFF : static_cast<uint32_t>(entries.size()));
+    Put16(b, zip64 ? 0xFFFF : static_cast<uint32_t>(entries.size()));
+    Put32(b, zip64 ? UINT32_MAX : static_cast<uint32_t>(directory.size()));
+    Put32(b, zip64 ? UINT32_MAX : static_cast<uint32_t>(image.Directory));
     Put16(b, static_cast<uint32_t>(comment.size()));
     b += comment;
     return image;
