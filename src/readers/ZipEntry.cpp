@@ -17,7 +17,9 @@ constexpr uint32_t LocalSignature = 0x04034b50;
 constexpr size_t EndSize = 22, Zip64EndSize = 56, Zip64LocatorSize = 20;
 constexpr size_t DirectoryRecordSize = 46, LocalHeaderSize = 30;
 // Most archives keep their directory within this much of their end, so one read finds both.
-constexpr size_t FirstTailRead = 8192;
+constexpr size_t FirstTailRead = 4096;
+// The local header and the start of the data: enough for most headers of a score.
+constexpr size_t FirstDataRead = 1024;
 
 constexpr uint16_t FlagEncrypted = 1;
 constexpr uint16_t MethodStored = 0, MethodDeflated = 8;
@@ -47,25 +49,52 @@ void ReadExactAt(TTabStream& s, uint64_t offset, uint8_t* buffer, size_t count, 
     }
 }
 
-// The last bytes of the archive, at most count of them; tailStart is where they begin.
-std::vector<uint8_t> ReadTail(TTabStream& archive, size_t count, uint64_t& tailStart) {
-    const uint64_t size = archive.Size();
-    const size_t n = static_cast<size_t>(std::min<uint64_t>(size, count));
-    tailStart = size - n;
-    std::vector<uint8_t> tail(n);
-    ReadExactAt(archive, tailStart, tail.data(), n, "Cannot read the end of the Zip archive");
-    return tail;
-}
-
-// The position in tail of the last end record whose comment fits in the archive, or -1.
-ptrdiff_t FindEndRecord(const std::vector<uint8_t>& tail) {
-    if (tail.size() < EndSize)
+// The last bytes of an archive: at first a few KiB in a buffer of its own, then up to ZipTailLimit.
+class TTail {
+public:
+    // Reads the last count bytes (at most ZipTailLimit), or the whole archive when it is smaller.
+    void Read(TTabStream& archive, size_t count) {
+        const uint64_t size = archive.Size();
+        Length = static_cast<size_t>(std::min<uint64_t>(size, count));
+        Start = size - Length;
+        uint8_t* into = Small;
+        if (Length > sizeof Small) {
+            Large.resize(Length);
+            into = Large.data();
+        }
+        ReadExactAt(archive, Start, into, Length, "Cannot read the end of the Zip archive");
+        Bytes = into;
+    }
+    // The position of the last end record whose comment fits in the bytes read, or -1.
+    ptrdiff_t FindEndRecord() const {
+        if (Length < EndSize)
+            return -1;
+        for (size_t i = Length - EndSize + 1; i-- > 0;)
+            if (Le32(Bytes + i) == EndSignature && i + EndSize + Le16(Bytes + i + 20) <= Length)
+                return static_cast<ptrdiff_t>(i);
         return -1;
-    for (size_t i = tail.size() - EndSize + 1; i-- > 0;)
-        if (Le32(&tail[i]) == EndSignature && i + EndSize + Le16(&tail[i + 20]) <= tail.size())
-            return static_cast<ptrdiff_t>(i);
-    return -1;
-}
+    }
+    const uint8_t* Bytes = nullptr;
+    size_t Length = 0;
+    uint64_t Start = 0; // where the bytes begin in the archive
+
+private:
+    uint8_t Small[FirstTailRead];
+    std::vector<uint8_t> Large;
+};
+
+// The inflater of the thread, kept from one entry to the next so that its state and window are
+// allocated once; released when the thread ends.
+struct TThreadInflater {
+    z_stream Z{};
+    bool Ready = false;
+    bool InUse = false;
+    ~TThreadInflater() {
+        if (Ready)
+            inflateEnd(&Z);
+    }
+};
+thread_local TThreadInflater ThreadInflater;
 
 struct TDirectory {
     uint64_t Offset = 0;
@@ -73,7 +102,7 @@ struct TDirectory {
 };
 
 // Where the directory lies by the Zip64 end record, which a locator just before the end record names.
-TDirectory Zip64Directory(TTabStream& archive, const std::vector<uint8_t>& tail, size_t end) {
+TDirectory Zip64Directory(TTabStream& archive, const uint8_t* tail, size_t end) {
     if (end < Zip64LocatorSize || Le32(&tail[end - Zip64LocatorSize]) != Zip64LocatorSignature)
         Broken("Broken Zip64 end record");
     uint8_t record[Zip64EndSize];
@@ -140,20 +169,20 @@ bool FindInDirectory(const uint8_t* p, size_t size, std::string_view name, TZipE
 } // namespace
 
 TZipEntry FindZipEntry(TTabStream& archive, std::string_view name) {
-    uint64_t tailStart = 0;
-    std::vector<uint8_t> tail = ReadTail(archive, FirstTailRead, tailStart);
-    ptrdiff_t end = FindEndRecord(tail);
-    if (end < 0 && tailStart > 0) {
-        tail = ReadTail(archive, ZipTailLimit, tailStart);
-        end = FindEndRecord(tail);
+    TTail tail;
+    tail.Read(archive, FirstTailRead);
+    ptrdiff_t end = tail.FindEndRecord();
+    if (end < 0 && tail.Start > 0) {
+        tail.Read(archive, ZipTailLimit);
+        end = tail.FindEndRecord();
     }
     if (end < 0)
         Broken("No Zip end record: not a Zip archive, or a truncated one");
-    const uint8_t* record = &tail[static_cast<size_t>(end)];
+    const uint8_t* record = tail.Bytes + end;
     TDirectory dir{Le32(record + 16), Le32(record + 12)};
     if (dir.Offset == UINT32_MAX || dir.Size == UINT32_MAX || Le16(record + 10) == UINT16_MAX)
-        dir = Zip64Directory(archive, tail, static_cast<size_t>(end));
-    const uint64_t endAt = tailStart + static_cast<uint64_t>(end);
+        dir = Zip64Directory(archive, tail.Bytes, static_cast<size_t>(end));
+    const uint64_t endAt = tail.Start + static_cast<uint64_t>(end);
     if (dir.Offset > endAt || dir.Size > endAt - dir.Offset)
         Broken("The Zip directory lies outside the archive");
     if (dir.Size > ZipDirectoryLimit)
@@ -161,8 +190,8 @@ TZipEntry FindZipEntry(TTabStream& archive, std::string_view name) {
     // Usually the directory is in the tail already read.
     std::vector<uint8_t> own;
     const uint8_t* bytes;
-    if (dir.Offset >= tailStart) {
-        bytes = &tail[dir.Offset - tailStart];
+    if (dir.Offset >= tail.Start) {
+        bytes = tail.Bytes + (dir.Offset - tail.Start);
     } else {
         own.resize(dir.Size);
         ReadExactAt(archive, dir.Offset, own.data(), own.size(), "Cannot read the Zip directory");
@@ -182,7 +211,7 @@ TZipEntryStream::TZipEntryStream(TTabStream& archive, const TZipEntry& entry, st
     if (entry.Method != MethodStored && entry.Method != MethodDeflated)
         Broken("The Zip entry is compressed by a method other than Deflate");
     // The local header, its name and extra field, and the first of the data in one read.
-    const size_t got = Archive.ReadAt(entry.LocalHeader, In, sizeof In);
+    const size_t got = Archive.ReadAt(entry.LocalHeader, In, FirstDataRead);
     if (got < LocalHeaderSize || Le32(In) != LocalSignature)
         Broken("Broken Zip local header");
     const size_t headerSize = LocalHeaderSize + Le16(In + 26) + Le16(In + 28);
@@ -202,16 +231,35 @@ TZipEntryStream::TZipEntryStream(TTabStream& archive, const TZipEntry& entry, st
     InEnd = InCur + first;
     InLeft -= first;
     InPos = dataStart + first;
-    if (entry.Method == MethodDeflated) {
-        if (inflateInit2(&Z, -MAX_WBITS) != Z_OK)
-            throw std::bad_alloc();
-        ZReady = true;
-    }
+    if (entry.Method == MethodDeflated)
+        TakeInflater();
 }
 
 TZipEntryStream::~TZipEntryStream() {
-    if (ZReady)
-        inflateEnd(&Z);
+    if (OwnsZ)
+        inflateEnd(Z);
+    else if (Z)
+        ThreadInflater.InUse = false;
+}
+
+void TZipEntryStream::TakeInflater() {
+    TThreadInflater& shared = ThreadInflater;
+    if (!shared.InUse) {
+        if (!shared.Ready) {
+            if (inflateInit2(&shared.Z, -MAX_WBITS) != Z_OK)
+                throw std::bad_alloc();
+            shared.Ready = true;
+        } else if (inflateReset(&shared.Z) != Z_OK) {
+            throw std::bad_alloc();
+        }
+        shared.InUse = true;
+        Z = &shared.Z;
+        return;
+    }
+    if (inflateInit2(&OwnZ, -MAX_WBITS) != Z_OK)
+        throw std::bad_alloc();
+    OwnsZ = true;
+    Z = &OwnZ;
 }
 
 bool TZipEntryStream::FillInput() {
@@ -254,17 +302,18 @@ size_t TZipEntryStream::ReadStored(uint8_t* out, size_t count) {
 // Inflates until some output is there or the data ends. Each round is bounded by count and by one input
 // block, so the stop is looked at once per round.
 size_t TZipEntryStream::ReadDeflated(uint8_t* out, size_t count) {
-    Z.next_out = out;
-    Z.avail_out = static_cast<uInt>(std::min<size_t>(count, UINT32_MAX));
-    const uInt wanted = Z.avail_out;
-    while (Z.avail_out == wanted) {
+    z_stream& z = *Z;
+    z.next_out = out;
+    z.avail_out = static_cast<uInt>(std::min(count, ZipOutputRun));
+    const uInt wanted = z.avail_out;
+    while (z.avail_out == wanted) {
         if (!FillInput())
             Broken("The compressed Zip entry ends early");
         CheckStop();
-        Z.next_in = const_cast<Bytef*>(InCur);
-        Z.avail_in = static_cast<uInt>(InEnd - InCur);
-        const int result = inflate(&Z, Z_NO_FLUSH);
-        InCur = InEnd - Z.avail_in;
+        z.next_in = const_cast<Bytef*>(InCur);
+        z.avail_in = static_cast<uInt>(InEnd - InCur);
+        const int result = inflate(&z, Z_NO_FLUSH);
+        InCur = InEnd - z.avail_in;
         if (result == Z_STREAM_END) {
             Ended = true;
             break;
@@ -272,5 +321,5 @@ size_t TZipEntryStream::ReadDeflated(uint8_t* out, size_t count) {
         if (result != Z_OK && result != Z_BUF_ERROR)
             Broken("Broken compressed data in the Zip entry");
     }
-    return wanted - Z.avail_out;
+    return wanted - z.avail_out;
 }

@@ -21,6 +21,7 @@ struct TZipEntry {
 // longest comment) and its central directory.
 constexpr size_t ZipTailLimit = 65536 + 22;
 constexpr size_t ZipDirectoryLimit = 1u << 20;
+constexpr size_t ZipOutputRun = 1024;
 
 // Finds the entry called name through the archive's central directory, reading only the archive's
 // end and its directory. Raises ETabError when the archive or its directory is broken, holds no such
@@ -28,8 +29,9 @@ constexpr size_t ZipDirectoryLimit = 1u << 20;
 TZipEntry FindZipEntry(TTabStream& archive, std::string_view name);
 
 // The uncompressed bytes of a stored or deflated entry, read and inflated only as far as the reads
-// reach. At most inputLimit bytes of the entry's data are read, and a read that needs more fails with
-// limitText; the read position is the count of uncompressed bytes delivered.
+// reach, at most ZipOutputRun bytes a read, so a reader that finds what it wants early stops early. At most
+// inputLimit bytes of the entry's data are read, and a read that needs more fails with limitText; the read
+// position is the count of uncompressed bytes delivered.
 class TZipEntryStream : public TTabStream {
 public:
     // Checks the entry's local header against entry; raises ETabError for an encrypted entry, an
@@ -50,6 +52,7 @@ private:
     bool FillInput();
     size_t ReadStored(uint8_t* out, size_t count);
     size_t ReadDeflated(uint8_t* out, size_t count);
+    void TakeInflater();
 
     TTabStream& Archive;
     TZipEntry Entry;
@@ -60,8 +63,10 @@ private:
     const char* LimitText;
     bool Ended = false;
     uint64_t OutPos = 0;
-    z_stream Z{};
-    bool ZReady = false;
+    // The thread's inflater while this stream holds it, else one of its own.
+    z_stream* Z = nullptr;
+    z_stream OwnZ{};
+    bool OwnsZ = false;
     uint8_t In[4096];
     const uint8_t* InCur = In;
     const uint8_t* InEnd = In;
