@@ -275,7 +275,8 @@ int main(int argc, char** argv) {
     PrintRow("(a) walk+open+read+fstat", base, files, a);
     PrintRow("(b) scan, new catalogue", scan, files, a);
     PrintRow("(c) rescan, same catalogue", rescan, files, a);
-    std::printf("Targets on 100,000 files: b/a and c/a at most 1.5, peak RSS under 64 MiB.\n");
+    std::printf("Targets on 100,000 typical or 20,000 and 100,000 small files: b/a and c/a at most 1.3, peak "
+                "RSS under 64 MiB.\n");
     std::printf("Output of the last scan:\n");
     if (FILE* f = std::fopen(log.c_str(), "r")) {
         char line[4096];
