@@ -113,7 +113,7 @@ void TGPXContentReader::Fill() {
         End = Buffer + Content.Read(Buffer, sizeof Buffer);
     }
     if (Cur == End)
-        throw ETabError("Unexpected end of GPX content");
+        throw ETabError(GPXContentEndText);
 }
 
 void TGPXContentReader::SkipTo(uint8_t b) {

@@ -12,6 +12,9 @@
 // How much of the score's compressed data the header scan reads at most.
 constexpr size_t GP7InputLimit = 1u << 20;
 inline constexpr const char* GP7InputLimitText = "No score header in the first 1 MiB of the compressed score";
+// The header scan's failures in the words of this format.
+inline constexpr const char* GP7ScanLimitText = "No score header in the first 16 MiB of the score";
+inline constexpr const char* GP7ScoreEndText = "The score ends before its header";
 
 struct GPXHeader;
 void ReadGP7Header(TTabStream& file, GPXHeader& header);

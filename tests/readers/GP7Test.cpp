@@ -235,7 +235,7 @@ TEST(GP7, BrokenArchivesGiveErrorLines) {
         {"Zip64 without its extra field", zip64NoExtra, "Broken Zip64 field in the Zip directory"},
         {"broken deflate data", badDeflate, "Broken compressed data in the Zip entry"},
         {"score without a header", zipimage::Build({{"Content/score.gpif", noHeader}}).Bytes,
-         "Unexpected end of GPX content"},
+         GP7ScoreEndText},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -268,10 +268,10 @@ TEST(GP7, HostileScoresAreBounded) {
         const char* Message;
     } cases[] = {
         {"deflated zeros", zipimage::Build({{"Content/score.gpif", std::string(40 * MiB, '\0')}}).Bytes,
-         GPXScanLimitText},
+         GP7ScanLimitText},
         {"deflated zeros inside a title",
          zipimage::Build({{"Content/score.gpif", openTitle + std::string(40 * MiB, 'x')}}).Bytes,
-         GPXScanLimitText},
+         GP7ScanLimitText},
         {"stored noise", zipimage::Build({{"Content/score.gpif", zipimage::Noise(3 * MiB), false}}).Bytes,
          GP7InputLimitText},
         {"deflated noise", zipimage::Build({{"Content/score.gpif", zipimage::Noise(3 * MiB)}}).Bytes,
