@@ -10,8 +10,8 @@
 #include <minizip/zip.h>
 
 #include <atomic>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <malloc.h>
 #include <new>
 
