@@ -104,10 +104,11 @@ void Music(Xml& x, Rng& rng, int tracks, size_t target) {
     x << "\t</Rhythms>\n";
 }
 
-std::string ScoreXml(Rng& rng, const SongTexts& song, const std::string& wordsAndMusic) {
+std::string ScoreXml(Rng& rng, const SongTexts& song, const std::string& wordsAndMusic,
+                     std::string_view version) {
     const size_t target = rng.Size(200000, 0.6, 30000, 2000000);
     Xml x(target + 8192);
-    x << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GPIF>\n\t<GPVersion>6.1.9</GPVersion>\n"
+    x << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GPIF>\n\t<GPVersion>" << version << "</GPVersion>\n"
       << "\t<GPRevision required=\"12021\" recommended=\"12023\">12025</GPRevision>\n\t<Score>\n";
     x.CData("Title", song.Title).CData("SubTitle", song.Subtitle).CData("Artist", song.Artist);
     x.CData("Album", song.Album).CData("Words", song.Words).CData("Music", song.Music);
@@ -124,7 +125,14 @@ std::string ScoreXml(Rng& rng, const SongTexts& song, const std::string& wordsAn
     return std::move(x.Text);
 }
 
-std::string StyleSheet(Rng& rng) {
+} // namespace
+
+std::string MakeGpifScore(Rng& rng, const SongTexts& song, const std::string& wordsAndMusic,
+                          std::string_view version) {
+    return ScoreXml(rng, song, wordsAndMusic, version);
+}
+
+std::string MakeStyleSheet(Rng& rng) {
     ByteBuilder b;
     static const char* const keys[] = {"Global/PageMargin", "Global/Font", "Staff/LineWidth",
                                        "Tab/NumberFont"};
@@ -132,6 +140,8 @@ std::string StyleSheet(Rng& rng) {
         b.ByteString(keys[rng.Below(4)]).Byte(static_cast<uint8_t>(rng.Below(4))).Dword(rng.Next() & 0xFFFF);
     return b.Str();
 }
+
+namespace {
 
 void Pad(std::string& s) {
     s.resize((s.size() + Sector - 1) / Sector * Sector, '\0');
@@ -158,8 +168,8 @@ std::string MakeGpxContent(Rng& rng, const SongTexts& song, const std::string& w
     std::string content = "BCFS";
     Pad(content);
     AddFile(content, "misc.xml", MiscXml(rng));
-    AddFile(content, "score.gpif", ScoreXml(rng, song, wordsAndMusic));
-    AddFile(content, "BinaryStylesheet", StyleSheet(rng));
+    AddFile(content, "score.gpif", ScoreXml(rng, song, wordsAndMusic, "6.1.9"));
+    AddFile(content, "BinaryStylesheet", MakeStyleSheet(rng));
     AddFile(content, "PartConfiguration", std::string("\0\0\0\x01\xff\xff\xff\xff", 8));
     AddFile(content, "LayoutConfiguration", std::string(32, '\x01'));
     return content;

@@ -9,3 +9,9 @@
 // the score header sits some KiB into the content; the bars, beats and notes behind it make up
 // most of the size. song.Words and song.Music go into their elements as they are.
 std::string MakeGpxContent(Rng& rng, const SongTexts& song, const std::string& wordsAndMusic);
+
+// The score document alone, as the given version of Guitar Pro writes it ("6.1.9", "7.6.0").
+std::string MakeGpifScore(Rng& rng, const SongTexts& song, const std::string& wordsAndMusic,
+                          std::string_view version);
+// A binary style sheet of a few KiB.
+std::string MakeStyleSheet(Rng& rng);

@@ -3,11 +3,12 @@
 #include "BcfzEncoder.h"
 #include "ByteBuilder.h"
 #include "GpxContent.h"
+#include "ZipImage.h"
 
 #include <algorithm>
 
 const char* FamilyExtension(Family f) {
-    static const char* const names[] = {".gtp", ".gp3", ".gp4", ".gp5", ".gpx", ".ptb", ".tg", ".tef"};
+    static const char* const names[] = {".gtp", ".gp3", ".gp4", ".gp5", ".gpx", ".ptb", ".tg", ".tef", ".gp"};
     return names[static_cast<int>(f)];
 }
 
@@ -180,6 +181,71 @@ TabImage TablEdit(Rng& rng, const SongTexts& song) {
     return img;
 }
 
+// ---- Guitar Pro 6, 7 and 8 ----
+
+// Most scores credit words and music apart; some only as one "words and music" credit, which the
+// catalogue takes for both when the other two are empty. Returns the texts as the score stores them.
+SongTexts GpifCredits(Rng& rng, const SongTexts& song, Expected& w, std::string& wordsAndMusic) {
+    w.Encoding = "utf8";
+    w.Title = song.Title, w.Artist = song.Artist, w.Album = song.Album;
+    SongTexts credited = song;
+    const uint32_t credit = rng.Below(100);
+    if (credit < 80) {
+        w.Words = song.Words, w.Music = song.Music;
+    } else if (credit < 95) {
+        wordsAndMusic = song.Music.empty() ? song.Artist : song.Music;
+        credited.Words.clear(), credited.Music.clear();
+        w.Words = w.Music = wordsAndMusic;
+    } else {
+        wordsAndMusic = song.Artist;
+        credited.Words = w.Words = song.Words.empty() ? song.Artist : song.Words;
+        credited.Music.clear();
+    }
+    return credited;
+}
+
+TabImage GuitarPro6(Rng& rng, const SongTexts& song) {
+    TabImage img;
+    std::string wordsAndMusic;
+    const SongTexts credited = GpifCredits(rng, song, img.Want, wordsAndMusic);
+    const std::string content = MakeGpxContent(rng, credited, wordsAndMusic);
+    img.Head = rng.Chance(0.01) ? content : BcfzCompress(content);
+    return img;
+}
+
+// A Zip archive with its entries in name order, as Guitar Pro 7 and 8 write them, nearly always with
+// data descriptors: now and then a recording stored first, the style sheets (about twice the
+// compressed score, so the score starts some 60% into the file), the deflated score, then the rest.
+TabImage GuitarPro7(Rng& rng, const SongTexts& song) {
+    TabImage img;
+    std::string wordsAndMusic;
+    const SongTexts credited = GpifCredits(rng, song, img.Want, wordsAndMusic);
+    const std::string score =
+        MakeGpifScore(rng, credited, wordsAndMusic, rng.Chance(0.6) ? "7.6.0" : "8.1.3");
+    const bool descriptors = rng.Chance(0.97);
+    std::vector<zipimage::Entry> entries;
+    if (rng.Chance(0.05))
+        entries.push_back(
+            {"Content/Assets/" + std::to_string(rng.Next() % 100000000) + ".ogg",
+             zipimage::Noise(rng.Size(300000, 0.8, 20000, 1000000), static_cast<uint32_t>(rng.Next())), false,
+             descriptors});
+    entries.push_back({"Content/BinaryStylesheet", MakeStyleSheet(rng), true, descriptors});
+    entries.push_back({"Content/LayoutConfiguration", std::string(32, '\x01'), true, descriptors});
+    entries.push_back(
+        {"Content/PartConfiguration", std::string("\0\0\0\x01\xff\xff\xff\xff", 8), true, descriptors});
+    entries.push_back({"Content/Preferences.json", "{\"audio\":{\"master\":0.8},\"view\":{\"zoom\":100}}",
+                       true, descriptors});
+    // The score's XML deflates to about a fifteenth.
+    const size_t sheets = rng.Size(static_cast<double>(score.size()) / 8 / rng.SizeScale, 0.5, 2000, 400000);
+    entries.push_back({"Content/Stylesheets/score.gpss",
+                       zipimage::Noise(sheets, static_cast<uint32_t>(rng.Next())), true, descriptors});
+    entries.push_back({"Content/score.gpif", score, true, descriptors});
+    entries.push_back({"VERSION", "7.0", true, descriptors});
+    entries.push_back({"meta.json", "{\"Version\":\"8.1.3\",\"Platform\":\"Linux\"}", true, descriptors});
+    img.Head = zipimage::Build(entries).Bytes;
+    return img;
+}
+
 } // namespace
 
 TabImage BuildTab(Rng& rng, Family f, const SongTexts& song) {
@@ -196,31 +262,11 @@ TabImage BuildTab(Rng& rng, Family f, const SongTexts& song) {
     case Family::Tef:
         return TablEdit(rng, song);
     case Family::Gpx:
-        break;
+        return GuitarPro6(rng, song);
+    case Family::Gp7:
+        return GuitarPro7(rng, song);
     }
-    // Most scores credit words and music apart; some only as one "words and music" credit, which
-    // the catalogue takes for both when the other two are empty.
-    TabImage img;
-    Expected& w = img.Want;
-    w.Encoding = "utf8";
-    w.Title = song.Title, w.Artist = song.Artist, w.Album = song.Album;
-    SongTexts credited = song;
-    std::string wordsAndMusic;
-    const uint32_t credit = rng.Below(100);
-    if (credit < 80) {
-        w.Words = song.Words, w.Music = song.Music;
-    } else if (credit < 95) {
-        wordsAndMusic = song.Music.empty() ? song.Artist : song.Music;
-        credited.Words.clear(), credited.Music.clear();
-        w.Words = w.Music = wordsAndMusic;
-    } else {
-        wordsAndMusic = song.Artist;
-        credited.Words = w.Words = song.Words.empty() ? song.Artist : song.Words;
-        credited.Music.clear();
-    }
-    const std::string content = MakeGpxContent(rng, credited, wordsAndMusic);
-    img.Head = rng.Chance(0.01) ? content : BcfzCompress(content);
-    return img;
+    return {};
 }
 
 TabImage BuildBrokenTab(Rng& rng, Family f, const SongTexts& song) {
@@ -253,6 +299,13 @@ TabImage BuildBrokenTab(Rng& rng, Family f, const SongTexts& song) {
         } else {
             h.resize(std::min<size_t>(h.size(), rng.Between(12, 40))), img.Want.Error = "*";
         }
+        break;
+    case Family::Gp7: // cut short in a copy, or a Guitar Pro 6 file under the new extension
+        if (first)
+            h.resize(rng.Below(static_cast<uint32_t>(h.size())));
+        else
+            h = BcfzCompress("BCFS");
+        img.Want.Error = "No Zip end record: not a Zip archive, or a truncated one";
         break;
     case Family::Ptb:
         if (first)

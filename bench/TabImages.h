@@ -4,7 +4,7 @@
 
 #include <string>
 
-enum class Family { Gtp, Gp3, Gp4, Gp5, Gpx, Ptb, Tg, Tef };
+enum class Family { Gtp, Gp3, Gp4, Gp5, Gpx, Ptb, Tg, Tef, Gp7 };
 
 // The file-name extension a family is usually saved with.
 const char* FamilyExtension(Family f);

@@ -11,7 +11,11 @@ double Rng::Normal() {
 }
 
 size_t Rng::Size(double median, double sigma, size_t lo, size_t hi) {
-    const double s = median * std::exp(sigma * Normal());
+    const double s = median * SizeScale * std::exp(sigma * Normal());
+    if (SizeScale != 1.0) {
+        lo = std::max<size_t>(1, static_cast<size_t>(static_cast<double>(lo) * SizeScale));
+        hi = std::max(lo, static_cast<size_t>(static_cast<double>(hi) * SizeScale));
+    }
     return std::clamp(static_cast<size_t>(s), lo, hi);
 }
 

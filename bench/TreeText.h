@@ -20,11 +20,13 @@ public:
     bool Chance(double p) { return static_cast<double>(Next() >> 11) * 0x1.0p-53 < p; }
     double Uniform() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
     double Normal();
-    // Log-normal size around median with the given spread, clamped to [lo, hi].
+    // Log-normal size around median with the given spread, clamped to [lo, hi]; the three are
+    // multiplied by SizeScale first.
     size_t Size(double median, double sigma, size_t lo, size_t hi);
     template <typename T> const T& Pick(const std::vector<T>& v) {
         return v[Below(static_cast<uint32_t>(v.size()))];
     }
+    double SizeScale = 1.0;
 
 private:
     uint64_t State;

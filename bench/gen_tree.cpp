@@ -1,8 +1,9 @@
-// bench_gen_tree DIR N [SEED] [--manifest FILE]
+// bench_gen_tree DIR N [SEED] [--manifest FILE] [--sizes typical|small]
 // Writes a synthetic tablature collection of N tablature files under DIR (which must be new or
 // empty): artist and album folders, a few hidden ones, covers and notes that a scan ignores, and
 // about 1% damaged files. The same seed gives the same tree. The manifest lists every file with
-// what a scan should make of it.
+// what a scan should make of it. "--sizes small" makes every file about a third of its typical
+// size (some 12 KiB on average instead of 34 KiB).
 
 #include "TabImages.h"
 
@@ -28,9 +29,12 @@ struct FamilyShare {
     Family F;
     int Percent;
 };
-const FamilyShare Shares[] = {{Family::Gp5, 34}, {Family::Gp4, 24}, {Family::Gp3, 20}, {Family::Gpx, 9},
-                              {Family::Ptb, 6},  {Family::Gtp, 3},  {Family::Tg, 3},   {Family::Tef, 1}};
-constexpr int FamilyCount = 8;
+const FamilyShare Shares[] = {{Family::Gp5, 29}, {Family::Gp4, 20}, {Family::Gp3, 17},
+                              {Family::Gp7, 15}, {Family::Gpx, 8},  {Family::Ptb, 5},
+                              {Family::Gtp, 2},  {Family::Tg, 3},   {Family::Tef, 1}};
+constexpr int FamilyCount = 9;
+// What "--sizes small" multiplies every size by.
+constexpr double SmallSizeScale = 0.27;
 
 Family PickFamily(Rng& rng) {
     int r = static_cast<int>(rng.Below(100));
@@ -102,11 +106,13 @@ public:
         ::futimens(fd, times);
         ::close(fd);
         Bytes += size;
+        if (std::strcmp(kind, "ignored") != 0)
+            TabBytes += size;
         Record(kind, rel, size, times[1].tv_sec, img.Want);
     }
 
     std::set<std::string> Folders;
-    uint64_t Bytes = 0;
+    uint64_t Bytes = 0, TabBytes = 0;
 
 private:
     void Record(const char* kind, const std::string& rel, size_t size, time_t mtime, const Expected& w) {
@@ -137,11 +143,16 @@ void WriteExtras(TreeWriter& out, Rng& rng, Counts& counts) {
         const char* Ext;
         size_t Median;
     };
-    static const Extra extras[] = {{0.30, "cover", ".jpg", 60000},      {0.10, "lyrics", ".txt", 2500},
-                                   {0.03, "songbook", ".pdf", 150000},  {0.05, "backing", ".mid", 20000},
-                                   {0.03, "new version", ".gp", 30000}, {0.01, "old", ".gp5.bak", 30000},
-                                   {0.03, ".DS_Store", "", 6000},       {0.02, "desktop", ".ini", 100},
-                                   {0.01, "README", "", 800},           {0.01, "tab", ".gp5~", 30000}};
+    static const Extra extras[] = {{0.30, "cover", ".jpg", 60000},
+                                   {0.10, "lyrics", ".txt", 2500},
+                                   {0.03, "songbook", ".pdf", 150000},
+                                   {0.05, "backing", ".mid", 20000},
+                                   {0.03, "new version", ".gp.bak", 30000},
+                                   {0.01, "old", ".gp5.bak", 30000},
+                                   {0.03, ".DS_Store", "", 6000},
+                                   {0.02, "desktop", ".ini", 100},
+                                   {0.01, "README", "", 800},
+                                   {0.01, "tab", ".gp5~", 30000}};
     for (const Extra& e : extras) {
         if (!rng.Chance(e.Chance))
             continue;
@@ -224,7 +235,7 @@ void WriteArtist(TreeWriter& out, Rng& rng, size_t& left, Counts& counts) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: bench_gen_tree DIR N [SEED] [--manifest FILE]\n");
+    std::fprintf(stderr, "usage: bench_gen_tree DIR N [SEED] [--manifest FILE] [--sizes typical|small]\n");
     return 2;
 }
 
@@ -233,13 +244,16 @@ int Usage() {
 int main(int argc, char** argv) {
     std::vector<std::string> args;
     const char* manifestPath = nullptr;
+    std::string sizes = "typical";
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--manifest") == 0 && i + 1 < argc)
             manifestPath = argv[++i];
+        else if (std::strcmp(argv[i], "--sizes") == 0 && i + 1 < argc)
+            sizes = argv[++i];
         else
             args.emplace_back(argv[i]);
     }
-    if (args.size() < 2 || args.size() > 3)
+    if (args.size() < 2 || args.size() > 3 || (sizes != "typical" && sizes != "small"))
         return Usage();
     const fs::path root = args[0];
     const long long n = std::atoll(args[1].c_str());
@@ -259,6 +273,8 @@ int main(int argc, char** argv) {
 
     const auto start = std::chrono::steady_clock::now();
     Rng rng(seed);
+    if (sizes == "small")
+        rng.SizeScale = SmallSizeScale;
     TreeWriter out(root, manifest, rng);
     Counts counts;
     size_t left = static_cast<size_t>(n);
@@ -270,6 +286,8 @@ int main(int argc, char** argv) {
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%zu tablature files (%zu damaged), %zu other files, %zu folders, %.1f MiB in %.1f s\n",
                 counts.Tabs, counts.Broken, counts.Ignored, out.Folders.size(), out.Bytes / 1048576.0, secs);
+    std::printf("  tablatures %.1f MiB, %.1f KiB on average\n", out.TabBytes / 1048576.0,
+                out.TabBytes / 1024.0 / static_cast<double>(counts.Tabs));
     for (const FamilyShare& s : Shares)
         std::printf("  %-5s %zu\n", FamilyExtension(s.F), counts.PerFamily[static_cast<int>(s.F)]);
     return 0;

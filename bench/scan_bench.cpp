@@ -1,5 +1,5 @@
 // bench_scan [options] TREE
-// bench_scan [options] --generate N [--seed S]
+// bench_scan [options] --generate N [--seed S] [--sizes typical|small]
 // Times, on the same warm tree and in one run: (a) the least work any scanner must do (walk,
 // open, read the first 4 KiB, fstat, close), (b) `quiravel-cli scan` into a new catalogue and
 // (c) the same scan into the catalogue (b) left. Prints the median of each, files per second,
@@ -37,11 +37,13 @@ struct Options {
     int Reps = 3;
     long long Generate = 0;
     std::string Seed = "1";
+    std::string Sizes = "typical";
     bool Keep = false;
 };
 
 bool IsTabFile(std::string_view name) {
-    static const std::string_view exts[] = {".gtp", ".gp3", ".gp4", ".gp5", ".gpx", ".ptb", ".tg", ".tef"};
+    static const std::string_view exts[] = {".gtp", ".gp3", ".gp4", ".gp5", ".gpx",
+                                            ".gp",  ".ptb", ".tg",  ".tef"};
     const size_t dot = name.rfind('.');
     if (dot == std::string_view::npos || name.size() - dot > 4)
         return false;
@@ -135,12 +137,15 @@ RunResult RunChild(const std::vector<std::string>& args, const std::string& logP
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: bench_scan [--cli PATH] [--reps N] [--keep] TREE\n"
-                         "       bench_scan [--cli PATH] [--reps N] [--keep] --generate N [--seed S]\n"
-                         "  --cli       the quiravel-cli to time (default: the one next to bench_scan)\n"
-                         "  --reps      repetitions of each measurement, the median is reported (default 3)\n"
-                         "  --generate  first write a tree of N tablature files into a temporary folder\n"
-                         "  --keep      keep the temporary folder (generated tree and catalogue)\n");
+    std::fprintf(stderr,
+                 "usage: bench_scan [--cli PATH] [--reps N] [--keep] TREE\n"
+                 "       bench_scan [--cli PATH] [--reps N] [--keep] --generate N [--seed S] [--sizes "
+                 "typical|small]\n"
+                 "  --cli       the quiravel-cli to time (default: the one next to bench_scan)\n"
+                 "  --reps      repetitions of each measurement, the median is reported (default 3)\n"
+                 "  --generate  first write a tree of N tablature files into a temporary folder\n"
+                 "  --sizes     the generated files' sizes: typical (34 KiB on average) or small (12 KiB)\n"
+                 "  --keep      keep the temporary folder (generated tree and catalogue)\n");
     return 2;
 }
 
@@ -156,6 +161,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.Generate = std::atoll(argv[++i]);
         else if (a == "--seed" && hasValue)
             o.Seed = argv[++i];
+        else if (a == "--sizes" && hasValue)
+            o.Sizes = argv[++i];
         else if (a == "--keep")
             o.Keep = true;
         else if (a.starts_with("-") || !o.Tree.empty())
@@ -229,7 +236,8 @@ int main(int argc, char** argv) {
     }
     if (o.Generate > 0) {
         o.Tree = work + "/tree";
-        RunChild({(self / "bench_gen_tree").string(), o.Tree, std::to_string(o.Generate), o.Seed},
+        RunChild({(self / "bench_gen_tree").string(), o.Tree, std::to_string(o.Generate), o.Seed, "--sizes",
+                  o.Sizes},
                  work + "/gen.log");
     }
     o.Tree = fs::canonical(o.Tree).string();
@@ -267,7 +275,8 @@ int main(int argc, char** argv) {
     PrintRow("(a) walk+open+read+fstat", base, files, a);
     PrintRow("(b) scan, new catalogue", scan, files, a);
     PrintRow("(c) rescan, same catalogue", rescan, files, a);
-    std::printf("Targets on 100,000 files: b/a and c/a at most 1.5, peak RSS under 64 MiB.\n");
+    std::printf("Targets on 100,000 typical or 20,000 and 100,000 small files: b/a and c/a at most 1.3, peak "
+                "RSS under 64 MiB.\n");
     std::printf("Output of the last scan:\n");
     if (FILE* f = std::fopen(log.c_str(), "r")) {
         char line[4096];

@@ -13,6 +13,7 @@ shopt -s nullglob
 declare -A patterns=(
     [fuzz_gp]='*.gtp *.gp3 *.gp4 *.gp5'
     [fuzz_gpx]='*.gpx'
+    [fuzz_gp7]='*.gp'
     [fuzz_ptb]='*.ptb'
     [fuzz_tg]='*.tg'
     [fuzz_tef]='*.tef'

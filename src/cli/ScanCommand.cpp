@@ -27,11 +27,14 @@ using namespace std::chrono_literals;
 constexpr size_t MaxFolders = 20;
 constexpr auto RedrawInterval = 100ms;
 
-// "gp, ptb, tg, tef".
-std::string FamilyNames() {
+// "gp, ptb, tg, tef"; with extensions "gp (.gtp .gp3 .gp4 .gp5 .gpx .gp), ptb (.ptb), ...".
+std::string FamilyNames(bool withExtensions = false) {
     std::string names;
-    for (const TTabFamily& family : TabFamilies)
+    for (const TTabFamily& family : TabFamilies) {
         names += (names.empty() ? "" : ", ") + std::string(family.CliName);
+        if (withExtensions)
+            names += FamilyCaption(family).substr(family.Name.size());
+    }
     return names;
 }
 
@@ -43,7 +46,7 @@ TCliSyntax ScanSyntax() {
             WithCommonOptions({
                 {"--db", "FILE", Tr("the catalogue to write (created when missing)")},
                 {"--types", "LIST",
-                 FillText(Tr("families to read, comma-separated: %s (default: all)"), {FamilyNames()})},
+                 FillText(Tr("families to read, comma-separated: %s (default: all)"), {FamilyNames(true)})},
                 {"--encoding", "CP",
                  Tr("code page of non-Unicode texts, such as cp1251 (default: that of the language)")},
             }),

@@ -50,44 +50,48 @@ private:
     size_t Matched = 0;
 };
 
-// Collects the bytes of a value followed by a terminator of tail bytes, keeping no more than the
-// value can use.
+// Collects the bytes of a value, each part of it followed by a terminator of at most tail bytes,
+// keeping no more than the value can use.
 class TValueBuffer {
 public:
-    explicit TValueBuffer(size_t tail) : Tail(tail) { Bytes.reserve(GPXValueSize + tail); }
+    explicit TValueBuffer(size_t tail) : Keep(GPXValueSize + tail) { Bytes.reserve(Keep); }
     void Append(uint8_t b) {
-        if (Bytes.size() < GPXValueSize + Tail)
+        if (Bytes.size() < Keep)
             Bytes.push_back(static_cast<char>(b));
         ++Total;
     }
-    // The bytes before the terminator: at most GPXValueSize, and none from the first zero byte on.
+    // Takes back the last count bytes appended: a part's terminator.
+    void DropLast(size_t count) {
+        Total -= count;
+        if (Bytes.size() > Total)
+            Bytes.resize(Total);
+    }
+    // The bytes kept: at most GPXValueSize, and none from the first zero byte on.
     std::string Value() {
-        const size_t length = Total - Tail;
-        Bytes.resize(std::min(length, GPXValueSize));
+        Bytes.resize(std::min(Total, GPXValueSize));
         const size_t zero = Bytes.find('\0');
         if (zero != std::string::npos)
             Bytes.resize(zero);
-        else if (length > GPXValueSize)
+        else if (Total > GPXValueSize)
             Bytes.resize(DropPartialUtf8(Bytes).size()); // a cut inside a sequence leaves no half
         return std::move(Bytes);
     }
 
 private:
-    size_t Tail;
+    size_t Keep;
     size_t Total = 0;
     std::string Bytes;
 };
 
-// The rest of a CDATA section whose opening marker has been read.
-std::string ReadCDATABody(TGPXContentReader& in) {
+// Appends the rest of a CDATA section whose opening marker has been read to value.
+void ReadCDATABody(TGPXContentReader& in, TValueBuffer& value) {
     TPatternMatcher end(CDATAClose);
-    TValueBuffer value(CDATAClose.size());
     uint8_t b;
     do {
         b = in.Next();
         value.Append(b);
     } while (!end.Feed(b));
-    return value.Value();
+    value.DropLast(CDATAClose.size());
 }
 
 } // namespace
@@ -109,7 +113,7 @@ void TGPXContentReader::Fill() {
         End = Buffer + Content.Read(Buffer, sizeof Buffer);
     }
     if (Cur == End)
-        throw ETabError("Unexpected end of GPX content");
+        throw ETabError(GPXContentEndText);
 }
 
 void TGPXContentReader::SkipTo(uint8_t b) {
@@ -154,7 +158,9 @@ void SkipPast(TGPXContentReader& in, std::string_view pattern) {
 
 std::string ReadCDATA(TGPXContentReader& in) {
     SkipPast(in, CDATAOpen);
-    return ReadCDATABody(in);
+    TValueBuffer value(CDATAClose.size());
+    ReadCDATABody(in, value);
+    return value.Value();
 }
 
 std::string ReadElement(TGPXContentReader& in, std::string_view name) {
@@ -162,20 +168,28 @@ std::string ReadElement(TGPXContentReader& in, std::string_view name) {
     const std::string open = std::string("<").append(name).append(">");
     const std::string close = std::string("</").append(name).append(">");
     SkipPast(in, open);
-    // Guitar Pro stores each value as a CDATA section; one that stands before the end tag is the
-    // value, otherwise the element's own text is.
-    TPatternMatcher cdata(CDATAOpen), end(close);
-    TValueBuffer text(close.size());
+    // Guitar Pro stores each value as a CDATA section. When there are sections before the end tag, the
+    // value is their concatenation, as in XML (other tools split a value into several); otherwise it
+    // is the element's own text.
+    TValueBuffer text(close.size()), sections(CDATAClose.size());
+    bool inSections = false;
     for (;;) {
-        const uint8_t b = in.Next();
-        if (cdata.Feed(b)) {
-            std::string value = ReadCDATABody(in);
-            SkipPast(in, close);
-            return value;
+        TPatternMatcher cdata(CDATAOpen), end(close);
+        for (;;) {
+            const uint8_t b = in.Next();
+            if (cdata.Feed(b)) {
+                ReadCDATABody(in, sections);
+                inSections = true;
+                break;
+            }
+            text.Append(b);
+            if (end.Feed(b)) {
+                if (inSections)
+                    return sections.Value();
+                text.DropLast(close.size());
+                return text.Value();
+            }
         }
-        text.Append(b);
-        if (end.Feed(b))
-            return text.Value();
     }
 }
 

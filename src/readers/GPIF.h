@@ -12,6 +12,7 @@
 
 // Longest value kept from an element of the score header, in bytes.
 constexpr size_t GPXValueSize = 510;
+inline constexpr const char* GPXContentEndText = "Unexpected end of GPX content";
 
 // The score header of a Guitar Pro 6 file: the values as stored (UTF-8, nothing decoded), each at
 // most GPXValueSize bytes and ending before its first zero byte.
@@ -33,7 +34,7 @@ public:
     TGPXContentReader(const TGPXContentReader&) = delete;
     TGPXContentReader& operator=(const TGPXContentReader&) = delete;
 
-    // Raises ETabError "Unexpected end of GPX content" when the content has ended, and GPXScanLimitText
+    // Raises ETabError GPXContentEndText when the content has ended, and GPXScanLimitText
     // when a plain content has been read up to GPXScanLimit.
     uint8_t Next() {
         if (Cur == End)

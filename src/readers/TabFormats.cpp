@@ -2,6 +2,7 @@
 
 #include "readers/GPIF.h"
 #include "readers/GuitarPro.h"
+#include "readers/GuitarPro7.h"
 #include "readers/PowerTab.h"
 #include "readers/TablEdit.h"
 #include "readers/TuxGuitar.h"
@@ -14,7 +15,7 @@ namespace {
 const TTabFormat Formats[] = {
     {".ptb", ttPowerTab, ReadPTBFile}, {".gtp", ttGuitarPro, ReadGPFile}, {".gp3", ttGuitarPro, ReadGPFile},
     {".gp4", ttGuitarPro, ReadGPFile}, {".gp5", ttGuitarPro, ReadGPFile}, {".gpx", ttGuitarPro, ReadGPXFile},
-    {".tg", ttTuxGuitar, ReadTGFile},  {".tef", ttTablEdit, ReadTEFFile},
+    {".gp", ttGuitarPro, ReadGP7File}, {".tg", ttTuxGuitar, ReadTGFile},  {".tef", ttTablEdit, ReadTEFFile},
 };
 
 } // namespace

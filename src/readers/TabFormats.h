@@ -39,7 +39,7 @@ constexpr uint8_t ttAll = AllFamilyFlags();
 
 // A family's extensions (lower case, with the dot), in the dispatch table's order.
 std::vector<std::string_view> FamilyExtensions(const TTabFamily& family);
-// "Guitar Pro (.gtp .gp3 .gp4 .gp5 .gpx)".
+// "Guitar Pro (.gtp .gp3 .gp4 .gp5 .gpx .gp)".
 std::string FamilyCaption(const TTabFamily& family);
 
 // Runs a family's header reader and then its converter into info.

@@ -10,6 +10,10 @@
 #include <unistd.h>
 #include <utility>
 
+size_t TTabStream::ReadAt(uint64_t, void*, size_t) {
+    throw ETabError("The stream cannot be read at an offset");
+}
+
 TMemoryTabStream::TMemoryTabStream(const void* data, size_t size)
     : Data(static_cast<const unsigned char*>(data)), Length(size) {}
 
@@ -18,6 +22,14 @@ size_t TMemoryTabStream::Read(void* buffer, size_t count) {
     if (n > 0)
         std::memcpy(buffer, Data + Pos, n);
     Pos += n;
+    return n;
+}
+
+size_t TMemoryTabStream::ReadAt(uint64_t offset, void* buffer, size_t count) {
+    if (offset >= Length)
+        return 0;
+    const size_t n = std::min<uint64_t>(count, Length - offset);
+    std::memcpy(buffer, Data + offset, n);
     return n;
 }
 
@@ -86,4 +98,17 @@ size_t TFileTabStream::Read(void* buffer, size_t count) {
     }
     Pos += done;
     return done;
+}
+
+size_t TFileTabStream::ReadAt(uint64_t offset, void* buffer, size_t count) {
+    CheckStop();
+    if (!File.IsOpen() || offset >= FileSize)
+        return 0;
+    ssize_t got;
+    do
+        got = ::pread(File.Get(), buffer, count, static_cast<off_t>(offset));
+    while (got < 0 && errno == EINTR);
+    if (got < 0)
+        throw EStreamError();
+    return static_cast<size_t>(got);
 }

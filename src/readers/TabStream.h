@@ -18,6 +18,9 @@ public:
     // Raises EReadStopped when the reading was asked to stop; readers whose work is not bounded by
     // the bytes they read call it between runs of that work.
     virtual void CheckStop() const {}
+    // Up to count bytes from offset, without moving the read position; 0 at or past the end. Streams
+    // that cannot read at an offset raise ETabError.
+    virtual size_t ReadAt(uint64_t offset, void* buffer, size_t count);
 };
 
 // A stream over bytes owned by somebody else (tests, fuzz targets).
@@ -29,6 +32,7 @@ public:
     size_t Read(void* buffer, size_t count) override;
     uint64_t Position() const override { return Pos; }
     uint64_t Size() const override { return Length; }
+    size_t ReadAt(uint64_t offset, void* buffer, size_t count) override;
 
 private:
     const unsigned char* Data;
@@ -61,6 +65,8 @@ public:
     void SetStopFlag(const std::atomic<bool>* stop) { Stop = stop; }
     bool StopRequested() const { return Stop && Stop->load(std::memory_order_relaxed); }
     void CheckStop() const override;
+    // Reads the file itself, so the buffered reads are not disturbed; watches the stop flag.
+    size_t ReadAt(uint64_t offset, void* buffer, size_t count) override;
 
 private:
     static constexpr size_t BufferSize = 8192;

@@ -42,7 +42,7 @@ TEST(InfoForm, ShowsTheFileTheLastUpdateAndTheStatistics) {
                   Tab("/t/a.gp5", 1024) + Tab("/t/B.GP4", 1024) + Tab("/t/c.GPX", 1024) +
                       Tab("/t/d.gtp", 1024) + Tab("/t/e.TG", 512) + Tab("/t/f.tg", 512) +
                       Tab("/t/g.Tg", 512) + Tab("/t/h.TEF", 2048) + Tab("/t/i.tef", 1024) +
-                      Tab("/t/j.PTB", 100) + Tab("/t/k.gp", 100) +
+                      Tab("/t/j.PTB", 100) + Tab("/t/k.gpz", 100) +
                       "INSERT INTO dbinfo VALUES('upd_date', '05/03/2010'), ('upd_time', '14:07:36');");
     TCatalogueConnection connection;
     connection.Open(db);

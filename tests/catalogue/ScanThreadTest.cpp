@@ -1,5 +1,6 @@
 #include "catalogue/ScanThread.h"
 #include "CatalogueFixtures.h"
+#include "ZipImage.h"
 #include "readers/TabFormats.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,31 @@ TEST(ScanThread, FilesAreReadIgnoredOrReported) {
     EXPECT_EQ(ptb.Added, 0);
     EXPECT_EQ(ptb.ErrorCount, 0);
     EXPECT_TRUE(Rows(db, "SELECT * FROM tablatures").empty());
+}
+
+// Guitar Pro 7 and 8 files belong to the Guitar Pro family; a broken one gets an error line.
+TEST(ScanThread, GuitarPro7FilesAreCatalogued) {
+    TTempDir dir;
+    const std::string root = dir / "tabs";
+    const std::string good =
+        zipimage::Build(
+            zipimage::Gp7Entries(zipimage::Gp7ScoreXml({"Мой путь", "Band", "Record", "", "", "Both"}), 4000))
+            .Bytes;
+    WriteFile(root + "/Song.GP", good);
+    WriteFile(root + "/cut.gp", good.substr(0, good.size() / 2));
+    const std::string db = dir / "tabs.db3";
+
+    const TScanResult r = Scan({root}, db, ttGuitarPro);
+    EXPECT_EQ(r.Added, 1);
+    EXPECT_EQ(r.Errors, (std::map<std::string, std::string>{
+                            {root + "/cut.gp", "No Zip end record: not a Zip archive, or a truncated one"}}));
+    EXPECT_EQ(Rows(db, "SELECT title, artist, album, year, words, music, filename, filesize FROM tablatures"),
+              (TRows{{"Мой путь", "Band", "Record", Null, "Both", "Both", root + "/Song.GP",
+                      std::to_string(good.size())}}));
+
+    const TScanResult others = Scan({root}, db, ttAll & ~ttGuitarPro);
+    EXPECT_EQ(others.Added, 0);
+    EXPECT_EQ(others.ErrorCount, 0);
 }
 
 TEST(ScanThread, CancelAfterTheFirstRootCommitsWhatWasRead) {

@@ -20,7 +20,8 @@ TEST(Statistics, FamiliesMostFilesFirstThenTheTotal) {
     const std::string db = dir / "tabs.db3";
     MakeCatalogue(db, 3, "'3'",
                   Tab("/t/a.gp5", 1024) + Tab("/t/B.GP4", 2048) + Tab("/t/c.gpx", 3072) +
-                      Tab("/t/d.PTB", 512) + Tab("/t/e.tg", 1000) + Tab("/t/f.Tg", 24) + Tab("/t/g.gp", 100));
+                      Tab("/t/d.PTB", 512) + Tab("/t/e.tg", 1000) + Tab("/t/f.Tg", 24) + Tab("/t/g.gp", 100) +
+                      Tab("/t/h.gpz", 1));
     TCatalogueConnection connection;
     connection.Open(db);
     struct TExpected {
@@ -29,8 +30,8 @@ TEST(Statistics, FamiliesMostFilesFirstThenTheTotal) {
         std::optional<double> Total, Average;
     };
     const TExpected expected[] = {
-        {"Guitar Pro", 3, 6.0, 2.0}, {"TuxGuitar", 2, 1.0, 0.5}, {"Power Tab", 1, 0.5, 0.5},
-        {"TablEdit", 0, {}, {}},     {"Total", 7, 7.6, 1.09},
+        {"Guitar Pro", 4, 6.1, 1.52}, {"TuxGuitar", 2, 1.0, 0.5}, {"Power Tab", 1, 0.5, 0.5},
+        {"TablEdit", 0, {}, {}},      {"Total", 8, 7.6, 0.95},
     };
     const std::vector<TStatRow> rows = ReadStatistics(connection);
     ASSERT_EQ(rows.size(), std::size(expected));
@@ -47,7 +48,7 @@ TEST(Statistics, FamiliesMostFilesFirstThenTheTotal) {
 TEST(Statistics, EveryFamilyCountsEachOfItsExtensions) {
     TTempDir dir;
     const std::string db = dir / "tabs.db3";
-    std::string rows = Tab("/t/other.gp", 1);
+    std::string rows = Tab("/t/other.gpz", 1);
     std::map<std::string, int64_t> expected;
     int64_t total = 1;
     for (size_t i = 0; i < std::size(TabFamilies); ++i) {

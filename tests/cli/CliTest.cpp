@@ -94,15 +94,21 @@ TEST(Cli, EachCommandTakesTheOptionsItsHelpLists) {
 // --types takes the command-line name of each family, and its help and errors list them all.
 TEST(Cli, TypesAreTheFamiliesOfTheTable) {
     TTempDir dir;
-    std::string names;
+    std::string names, withExtensions;
     for (const TTabFamily& family : TabFamilies) {
         names += (names.empty() ? "" : ", ") + std::string(family.CliName);
+        withExtensions += (withExtensions.empty() ? "" : ", ") + std::string(family.CliName) + " (";
+        for (const std::string_view ext : FamilyExtensions(family))
+            withExtensions += std::string(withExtensions.back() == '(' ? "" : " ") + std::string(ext);
+        withExtensions += ")";
         const TRun r = RunCliProcess(
             {"scan", "--db", dir / "tabs.db3", "--types", std::string(family.CliName), dir.Path});
         EXPECT_EQ(r.Exit, 0) << family.CliName << ": " << r.Err;
     }
-    EXPECT_NE(RunCliProcess({"scan", "--help"}).Out.find("comma-separated: " + names + " (default: all)"),
-              std::string::npos);
+    // The help names each family's extensions: "gp (.gtp .gp3 .gp4 .gp5 .gpx .gp), ptb (.ptb), ...".
+    const std::string help = RunCliProcess({"scan", "--help"}).Out;
+    EXPECT_NE(help.find(".gpx .gp)"), std::string::npos) << help;
+    EXPECT_NE(help.find("comma-separated: " + withExtensions + " (default: all)"), std::string::npos) << help;
     EXPECT_NE(RunCliProcess({"scan", "--db", dir / "tabs.db3", "--types", "gp,xyz", dir.Path})
                   .Err.find("unknown tablature type \"xyz\" (known: " + names + ")"),
               std::string::npos);

@@ -63,6 +63,13 @@ TEST(GPX, ReadsScoreHeader) {
          "Song", "Band", "Record", "W", "M"},
         {"empty values", Doc(Six("", "", "", "", "", "")), "", "", "", "", ""},
         {"words and music only", Doc(Six("T", "", "", "", "", "Both")), "T", "", "", "Both", "Both"},
+        // Several sections make one value, as in XML; the cut and the zero byte apply to the whole.
+        {"CDATA sections joined",
+         Doc("<Title><![CDATA[]]><![CDATA[Marooned]]></Title>" + El("Artist", "A") +
+             "<Album><![CDATA[Ab]]>\n<![CDATA[cd]]></Album><Words><![CDATA[" + std::string(300, 'w') +
+             "]]><![CDATA[" + std::string(300, 'v') + "]]></Words>" +
+             std::string("<Music><![CDATA[m\0n]]>", 22) + "<![CDATA[o]]></Music>" + El("WordsAndMusic", "")),
+         "Marooned", "A", "Abcd", std::string(300, 'w') + std::string(210, 'v'), "m"},
         {"words beat words and music", Doc(Six("T", "", "", "W", "", "Both")), "T", "", "", "W", ""},
         {"music beats words and music", Doc(Six("T", "", "", "", "M", "Both")), "T", "", "", "", "M"},
         {"UTF-8 kept as stored", Doc(Six("Мой путь", "日本語のバンド", "Ça va", "", "", "")), "Мой путь",

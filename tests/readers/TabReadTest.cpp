@@ -149,7 +149,7 @@ TEST(TabFormats, FamiliesAndDispatchAgree) {
 }
 
 TEST(TabFormats, FamilyCaptionsNameTheExtensions) {
-    const char* const captions[] = {"Guitar Pro (.gtp .gp3 .gp4 .gp5 .gpx)", "Power Tab (.ptb)",
+    const char* const captions[] = {"Guitar Pro (.gtp .gp3 .gp4 .gp5 .gpx .gp)", "Power Tab (.ptb)",
                                     "TuxGuitar (.tg)", "TablEdit (.tef)"};
     ASSERT_EQ(std::size(TabFamilies), std::size(captions));
     for (size_t i = 0; i < std::size(captions); ++i)
