@@ -72,6 +72,7 @@ void TMainForm::CreateMenus() {
     DatabaseMenu->addAction(Action(TCommandId::AExit));
     SearchMenu = NewMenu(menuBar(), "SearchMenu");
     SearchMenu->addAction(Action(TCommandId::AFind));
+    SearchMenu->addAction(Action(TCommandId::AWebSearch));
     SearchMenu->addAction(Action(TCommandId::ASQLQuery));
     SearchMenu->addSeparator();
     SearchMenu->addAction(Action(TCommandId::ARealTimeSearch));
@@ -83,6 +84,10 @@ void TMainForm::CreateMenus() {
          {TCommandId::AViewArtists, TCommandId::AViewAlbums, TCommandId::AViewSearchPanel,
           TCommandId::AViewToolbar, TCommandId::AViewMenuBar, TCommandId::AViewStatusBar})
         ViewMenu->addAction(Action(name));
+    // The language and skin submenus go between the two separators.
+    ViewMenu->addSeparator();
+    ViewSettingsSeparator = ViewMenu->addSeparator();
+    ViewMenu->addAction(Action(TCommandId::ACustomize));
     HelpMenu = NewMenu(menuBar(), "HelpMenu");
     HelpMenu->addAction(Action(TCommandId::AHelpAbout));
     for (QMenu* menu : {DatabaseMenu, SearchMenu, TablaturesMenu, ViewMenu, HelpMenu})
@@ -136,8 +141,9 @@ void TMainForm::CreateSearchToolbar() {
     SearchComboBox->setMinimumWidth(FontScaled(SearchComboBox->fontMetrics(), 96));
     SearchToolbar->addWidget(SearchComboBox);
     SearchToolbar->addAction(Action(TCommandId::AFind));
-    if (auto* find = qobject_cast<QToolButton*>(SearchToolbar->widgetForAction(Action(TCommandId::AFind))))
-        find->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    CreateWebSearchButton();
+    SearchToolbar->addAction(WebSearchButtonAction);
+    DressToolButtons(SearchToolbar);
     addToolBar(Qt::TopToolBarArea, SearchToolbar);
 }
 
@@ -243,6 +249,10 @@ void TMainForm::CreatePopupMenus() {
     TabPopupMenu->addActions({Action(TCommandId::ASelectArtist), Action(TCommandId::ASelectAlbum),
                               Action(TCommandId::ASelectDir)});
     TabPopupMenu->addSeparator();
+    WebSearchPopupMenu = NewMenu(TabPopupMenu, "WebSearchPopupMenu");
+    WebSearchPopupMenu->addActions({Action(TCommandId::AWSTitle), Action(TCommandId::AWSArtist)});
+    TabPopupMenu->addMenu(WebSearchPopupMenu);
+    TabPopupMenu->addSeparator();
     ArchivePopupAction = new QAction(TabPopupMenu);
     ArchivePopupAction->setObjectName("AZipPopup");
     ArchivePopupAction->setIcon(Action(TCommandId::AZipSelected)->icon());
@@ -253,6 +263,8 @@ void TMainForm::CreatePopupMenus() {
           TCommandId::AColumnYear, TCommandId::AColumnMusic, TCommandId::AColumnWords,
           TCommandId::AColumnFilename, TCommandId::AColumnFileSize, TCommandId::AColumnFileDate})
         ColumnsPopupMenu->addAction(Action(name));
+    ColumnsPopupMenu->addSeparator();
+    ColumnsPopupMenu->addAction(Action(TCommandId::ACustomizeColumns));
 
     // Full view: the heading row opens the column menu, any row the tablature menu.
     SongsGrid->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -275,6 +287,22 @@ QMenu* TMainForm::createPopupMenu() {
           TCommandId::AViewToolbar, TCommandId::AViewMenuBar, TCommandId::AViewStatusBar})
         menu->addAction(Action(name));
     return menu;
+}
+
+// The buttons that a bar makes for its commands, dressed as the window wants them: "Find" with
+// its caption, the archive and web-search buttons split. Run again whenever a bar is refilled.
+void TMainForm::DressToolButtons(QToolBar* bar) {
+    if (auto* find = qobject_cast<QToolButton*>(bar->widgetForAction(Action(TCommandId::AFind))))
+        find->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(Action(TCommandId::AZip)))) {
+        button->setObjectName("ZipButton");
+        button->setMenu(ZipMenu);
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+    if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(WebSearchButtonAction))) {
+        button->setObjectName("WebSearchButton");
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+    }
 }
 
 void TMainForm::SetLargeIcons(bool large) {

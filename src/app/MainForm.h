@@ -17,6 +17,7 @@
 #include <vector>
 
 class QAction;
+class QActionGroup;
 class QComboBox;
 class QDialog;
 class QDockWidget;
@@ -99,6 +100,11 @@ enum class TCommandId {
     AFolderModeOFF,
     ASearchModeOFF,
     ASQLModeOFF,
+    AWebSearch,
+    AWSTitle,
+    AWSArtist,
+    ACustomize,
+    ACustomizeColumns,
     Count
 };
 
@@ -139,6 +145,8 @@ public:
         std::function<void(const QString&)> OpenPath;
         // The file chosen in a save dialog, empty when cancelled; the dialog itself when empty.
         std::function<QString(QFileDialog&)> ChooseSaveFile;
+        // Hands a web address to the browser; QDesktopServices when empty.
+        std::function<void(const QString&)> OpenAddress;
     };
 
     explicit TMainForm(SettingsFiles files, THooks hooks = {});
@@ -197,6 +205,7 @@ private:
     void FillSearchComboBox();
     QMenu* NewMenu(QWidget* parent, const char* name);
     void OfferViewMenu(QWidget* bar);
+    void DressToolButtons(QToolBar* bar);
 
     // Life.
     void FormCreate();
@@ -297,6 +306,18 @@ private:
     QString ChooseSaveFile(QFileDialog& dialog);
     void ShowBox(int icon, const QString& text, const char* name);
 
+    // Web search.
+    void CreateWebSearchButton();
+    void ConnectWebSearch();
+    // Rebuilds the engine menu from Engines; the first engine is checked.
+    void BuildEngineMenu();
+    // Position of the checked engine, -1 when the menu is empty.
+    int SelectedEngine() const;
+    void SelectEngine(int position);
+    void OpenWebSearch(const std::string& term, TSearchField field);
+    void AWebSearchExecute();
+    void WebSearchRowField(int column, TSearchField field);
+
     // Window behaviour.
     bool HandleTabKey();
     // The key is the shortcut of one of the window's enabled commands, pressed in the window.
@@ -340,11 +361,18 @@ private:
     QMenu* TablaturesMenu = nullptr;
     QMenu* ViewMenu = nullptr;
     QMenu* HelpMenu = nullptr;
+    // The second of the two separators that enclose the View menu's language and skin submenus.
+    QAction* ViewSettingsSeparator = nullptr;
     QMenu* TabPopupMenu = nullptr;
     QMenu* ColumnsPopupMenu = nullptr;
     QMenu* ExportMenu = nullptr;
     // The archive button's drop-down: choosing a mode there also makes it LastZipMode.
     QMenu* ZipMenu = nullptr;
+    // The engine menu of the search bar's split button WebSearchSubmenu, and the button's action.
+    QMenu* WebSearchMenu = nullptr;
+    QActionGroup* EngineGroup = nullptr;
+    QAction* WebSearchButtonAction = nullptr;
+    QMenu* WebSearchPopupMenu = nullptr;
     // "Archive" in the tablature menu, which runs "Archive Selected".
     QAction* ArchivePopupAction = nullptr;
     // Made at the first use and kept: the New Database window keeps its folders and ticks.

@@ -113,6 +113,17 @@ const TCommand Commands[] = {
      Always, "system-search", false},
     {TCommandId::ASQLModeOFF, "ASQLModeOFF", QT_TR_NOOP("SQL query results (click to switch off)"), "", "",
      Always, "text-x-script", false},
+    // Enabled while the engine menu has an entry.
+    {TCommandId::AWebSearch, "AWebSearch", QT_TR_NOOP("&Web Search..."),
+     QT_TR_NOOP("Web Search|Find tablatures online"), "Ctrl+W", Owner, "internet-web-browser", false},
+    {TCommandId::AWSTitle, "AWSTitle", QT_TR_NOOP("By Title"),
+     QT_TR_NOOP("By Title|Find tablatures with same title"), "", GridRows, nullptr, false},
+    {TCommandId::AWSArtist, "AWSArtist", QT_TR_NOOP("By Artist"),
+     QT_TR_NOOP("By Artist|Find tablatures of this artist"), "", GridRows, nullptr, false},
+    {TCommandId::ACustomize, "ACustomize", QT_TR_NOOP("&Settings..."),
+     QT_TR_NOOP("Settings|Change application settings"), "", Always, "preferences-system", false},
+    {TCommandId::ACustomizeColumns, "ACustomizeColumns", QT_TR_NOOP("Columns..."),
+     QT_TR_NOOP("Columns...|Customize grid columns..."), "", Always, nullptr, false},
 };
 
 } // namespace
@@ -191,6 +202,7 @@ void TMainForm::TranslateForm() {
         clear->setStatusTip(hint.StatusTip);
     }
     ExportMenu->setTitle(QTr("Export"));
+    WebSearchPopupMenu->setTitle(QTr("Web Search"));
     ArchivePopupAction->setText(QTr("Archive"));
     ApplyZipMode();
     DatabaseMenu->setTitle(QTr("&Database"));
@@ -221,6 +233,7 @@ void TMainForm::UpdateActions() {
             break;
         }
     }
+    Action(TCommandId::AWebSearch)->setEnabled(!WebSearchMenu->isEmpty());
 }
 
 void TMainForm::ConnectActions() {
@@ -230,6 +243,7 @@ void TMainForm::ConnectActions() {
     ConnectSearch();
     ConnectTabCommands();
     ConnectOutputActions();
+    ConnectWebSearch();
     connect(Action(TCommandId::ARealTimeSearch), &QAction::toggled, this,
             [this](bool on) { Settings.Search.RealTimeSearch = on; });
     const std::pair<TCommandId, QWidget*> views[] = {

@@ -23,6 +23,7 @@
 #include <QStatusBar>
 #include <QTableView>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -94,6 +95,7 @@ void TMainForm::FormDestroy() {
     if (!FirstShowDone)
         return;
     Settings.Main.SelectionMode = Action(TCommandId::ASelectionMode)->isChecked();
+    Settings.WebSearch.SelectedItem = std::max(SelectedEngine(), 0);
     try {
         WriteGridOptions();
         WriteSettings(Files, Settings, Engines, this);
@@ -123,6 +125,8 @@ void TMainForm::FormShow() {
     Action(TCommandId::AGridShort)->setChecked(!Settings.Main.FullGridMode);
     Action(TCommandId::AGridFull)->setChecked(Settings.Main.FullGridMode);
     ApplySortButtons();
+    BuildEngineMenu();
+    SelectEngine(Settings.WebSearch.SelectedItem);
     for (QMenu* menu : {DatabaseMenu, SearchMenu, TablaturesMenu, ViewMenu, HelpMenu})
         menu->menuAction()->setVisible(!menu->isEmpty());
     CreateQueryManagers();

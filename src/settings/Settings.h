@@ -49,7 +49,7 @@ struct ZipSettings {
 };
 
 struct LangSettings {
-    int CodePage = 0; // kept and written back only
+    int CodePage = 0; // position in the code-page selector: CodePageAt (CodePages.h)
 
     bool operator==(const LangSettings&) const = default;
 };
