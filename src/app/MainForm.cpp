@@ -125,7 +125,7 @@ void TMainForm::CreateSearchToolbar() {
     SearchToolbar->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
     FindLabel = new QLabel(SearchToolbar);
     FindLabel->setContentsMargins(4, 0, 4, 0);
-    SearchToolbar->addWidget(FindLabel);
+    SearchToolbar->addAction(WidgetItem(FindLabel, "FindLabelItem"));
     SearchEditBox = new QLineEdit(SearchToolbar);
     SearchEditBox->setObjectName("SearchEditBox");
     SearchEditBox->setFixedWidth(FontScaled(SearchEditBox->fontMetrics(), 180));
@@ -133,13 +133,13 @@ void TMainForm::CreateSearchToolbar() {
     SearchEditBox->setClearButtonEnabled(true);
     if (auto* clear = SearchEditBox->findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction")))
         clear->setIcon(AppIcon("edit-clear"));
-    SearchToolbar->addWidget(SearchEditBox);
+    SearchToolbar->addAction(WidgetItem(SearchEditBox, "SearchEditBoxItem"));
     SearchComboBox = new QComboBox(SearchToolbar);
     SearchComboBox->setObjectName("SearchComboBox");
     // Wide enough for the longest field name of the language.
     SearchComboBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     SearchComboBox->setMinimumWidth(FontScaled(SearchComboBox->fontMetrics(), 96));
-    SearchToolbar->addWidget(SearchComboBox);
+    SearchToolbar->addAction(WidgetItem(SearchComboBox, "SearchComboBoxItem"));
     SearchToolbar->addAction(Action(TCommandId::AFind));
     CreateWebSearchButton();
     SearchToolbar->addAction(WebSearchButtonAction);
@@ -223,10 +223,10 @@ void TMainForm::CreateSongsArea() {
     bold.setBold(true);
     SongsInfoLabel->setFont(bold);
     SongsInfoLabel->setContentsMargins(4, 0, 4, 0);
-    GridToolbar->addWidget(SongsInfoLabel);
+    GridToolbar->addAction(WidgetItem(SongsInfoLabel, "SongsInfoLabelItem"));
     auto* gap = new QWidget(GridToolbar);
     gap->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    GridToolbar->addWidget(gap);
+    GridToolbar->addAction(WidgetItem(gap, "GridSpacerItem"));
     GridToolbar->addAction(Action(TCommandId::AGridShort));
     GridToolbar->addAction(Action(TCommandId::AGridFull));
     OfferViewMenu(GridToolbar);

@@ -40,7 +40,9 @@ class TSQLForm;
 class TSongsGridView;
 class TScanDoneWnd;
 class TScanForm;
+class TSettingsForm;
 class TSideListNavigation;
+class TToolbarLayer;
 class TUpdateForm;
 struct TScanRequest;
 class TZipArchive;
@@ -168,6 +170,12 @@ public:
     void RequerySongs();
     void WaitForQueryThreads();
     const TBrowseSession& BrowseSession() const { return Session; }
+
+    // The settings window, made at its first opening; null before.
+    TSettingsForm* SettingsForm() const;
+    // Opens the settings window, on the "Grid" tab when onGridTab.
+    void OpenSettings(bool onGridTab = false);
+    TToolbarLayer* ToolbarLayer() const { return Toolbars; }
 
     // Gives the main and search toolbars the large or the small image set.
     void SetLargeIcons(bool large);
@@ -318,6 +326,14 @@ private:
     void AWebSearchExecute();
     void WebSearchRowField(int column, TSearchField field);
 
+    // The settings window and the customisable toolbars.
+    // A widget of a bar as an item that the customisation can move.
+    QAction* WidgetItem(QWidget* widget, const char* name);
+    void CreateToolbarLayer();
+    void TranslateToolbarItems();
+    void ConnectSettings();
+    void CloseSettings();
+
     // Window behaviour.
     bool HandleTabKey();
     // The key is the shortcut of one of the window's enabled commands, pressed in the window.
@@ -389,6 +405,10 @@ private:
     // The settings file's sections of window parts; the printing options that share the list's.
     std::unique_ptr<TGridPropertyStore> GridStore;
     std::vector<std::string> PrintLines;
+    TToolbarLayer* Toolbars = nullptr;
+    // Made at the first opening and kept; a window of its own, so that it stays usable while the
+    // main window is disabled.
+    std::unique_ptr<TSettingsForm> SettingsWindow;
     // Created at the first SQL query and kept, so its text stays for the run.
     TSQLForm* SQLForm = nullptr;
 

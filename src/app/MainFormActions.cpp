@@ -211,6 +211,7 @@ void TMainForm::TranslateForm() {
     ViewMenu->setTitle(QTr("&View"));
     HelpMenu->setTitle(QTr("&Help"));
     FillSearchComboBox();
+    TranslateToolbarItems();
 }
 
 void TMainForm::UpdateActions() {
@@ -244,6 +245,7 @@ void TMainForm::ConnectActions() {
     ConnectTabCommands();
     ConnectOutputActions();
     ConnectWebSearch();
+    ConnectSettings();
     connect(Action(TCommandId::ARealTimeSearch), &QAction::toggled, this,
             [this](bool on) { Settings.Search.RealTimeSearch = on; });
     const std::pair<TCommandId, QWidget*> views[] = {

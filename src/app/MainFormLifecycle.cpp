@@ -3,7 +3,9 @@
 #include "app/ExceptionDlg.h"
 #include "app/ListModel.h"
 #include "app/QtText.h"
+#include "app/SettingsForm.h"
 #include "app/SideListNavigation.h"
+#include "app/ToolbarLayer.h"
 #include "app/browse/SongsGrid.h"
 #include "base/TypeName.h"
 #include "browse/QueryThreads.h"
@@ -57,6 +59,7 @@ void TMainForm::FormCreate() {
     CreateSongsArea();
     CreatePanels();
     CreatePopupMenus();
+    CreateToolbarLayer();
     ConnectActions();
     ConnectLists();
     ConnectSongsGrid();
@@ -149,6 +152,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void TMainForm::FormClose() {
+    CloseSettings();
     SetStatusText(QTr("Shutting down..."));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     FreeQueryManagers();
@@ -192,6 +196,7 @@ std::array<TQThreadManager*, 3> TMainForm::Managers() const {
 
 void TMainForm::RestoreLayout(const ToolbarLayout& layout, bool fromDefaults) {
     LoadedLayout = layout;
+    Toolbars->Restore(layout.Items);
     if (!layout.Bounds.empty())
         restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(layout.Bounds)));
     for (const auto& [key, value] : layout.LastLayout)
@@ -214,6 +219,7 @@ void TMainForm::RestoreLayout(const ToolbarLayout& layout, bool fromDefaults) {
 ToolbarLayout TMainForm::SaveLayout() {
     // Items, skin and named layouts belong to the customisation and the skins; kept as read.
     ToolbarLayout layout = LoadedLayout;
+    layout.Items = Toolbars->Save();
     layout.Bounds = saveGeometry().toBase64().toStdString();
     layout.LastLayout = {{LayoutStateKey, saveState(LayoutStateVersion).toBase64().toStdString()},
                          {MenuBarKey, menuBar()->isHidden() ? "0" : "1"},
