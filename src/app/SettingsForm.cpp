@@ -331,7 +331,7 @@ void TSettingsForm::FormShow() {
         Host.MainWindow->setEnabled(false);
     // The English layout at the usual font is 445 x 440; larger fonts and longer texts get more.
     const QFontMetrics metrics = fontMetrics();
-    setFixedSize(sizeHint().expandedTo(QSize(FontScaled(metrics, 445), FontScaled(metrics, 440))));
+    setFixedSize(minimumSizeHint().expandedTo(QSize(FontScaled(metrics, 445), FontScaled(metrics, 440))));
     // Centred on the main window and kept above it.
     create();
     if (QWindow* own = windowHandle(); own && Host.MainWindow->windowHandle())
@@ -343,12 +343,13 @@ void TSettingsForm::FormShow() {
 }
 
 void TSettingsForm::FillLanguages() {
-    Codes = {"en"};
+    Codes.clear();
     for (const std::string& code : LanguagesWithCatalogue("default"))
         if (code != "en")
             Codes.push_back(code);
     const QSignalBlocker blocker(CBLanguage);
     CBLanguage->clear();
+    CBLanguage->addItem(QString::fromStdString(LanguageName("en")));
     for (const std::string& code : Codes)
         CBLanguage->addItem(QString::fromStdString(LanguageName(code)));
     const std::string chosen =

@@ -69,7 +69,7 @@ public:
     TEngineEditor* EngineEditor() const { return Engines; }
     TColumnEditor* ColumnEditor() const { return Columns; }
     TToolbarCustomizer* Customizer() const { return GUICustomizer; }
-    // The language codes behind the entries of the language selector, "English" first.
+    // The language codes behind the entries of the language selector after its first, "English".
     const std::vector<std::string>& LanguageCodes() const { return Codes; }
 
     void done(int result) override;

@@ -88,9 +88,11 @@ TToolbarCustomizer::TToolbarCustomizer(TToolbarLayer& layer, QWidget* parent)
     iconLayout->addWidget(RBSmallImages);
     iconLayout->addStretch(1);
 
+    auto* barRow = new QHBoxLayout;
+    barRow->addWidget(BarLabel);
+    barRow->addWidget(BarBox, 1);
     auto* lists = new QGridLayout;
-    lists->addWidget(BarLabel, 0, 0);
-    lists->addWidget(BarBox, 0, 1, 1, 2);
+    lists->addLayout(barRow, 0, 0, 1, 3);
     lists->addWidget(CommandsLabel, 1, 0);
     lists->addWidget(ItemsLabel, 1, 2);
     lists->addWidget(CommandsList, 2, 0);

@@ -6,10 +6,12 @@
 #include "app/ToolbarCustomizer.h"
 #include "app/ToolbarLayer.h"
 #include "app/browse/SongsGrid.h"
+#include "settings/CodePages.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QKeySequenceEdit>
 #include <QLineEdit>
 #include <QListWidget>
@@ -23,6 +25,9 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <filesystem>
+#include <fstream>
 
 // The settings window: OK and Cancel for each setting, the engine editor, the column editor, and
 // the toolbar customisation.
@@ -44,8 +49,8 @@ protected:
                       "INSERT INTO tablatures(title, artist, album, filename) VALUES"
                       "('T1', 'A', 'X', '/t/1.gp5'), ('T2', 'B', 'Y', '/t/2.gp5');");
     }
-    std::unique_ptr<TMainForm> Start(const std::string& extra = "") {
-        auto form = Show(Config(Db) + Engines + extra);
+    std::unique_ptr<TMainForm> Start() {
+        auto form = Show(Config(Db) + Engines);
         form->WaitForQueryThreads();
         RunUntilIdle();
         return form;
@@ -114,7 +119,7 @@ TEST_F(SettingsFormTest, OkTakesEachSettingAndCancelLeavesIt) {
          [](TSettingsForm* w) {
              const auto& codes = w->LanguageCodes();
              const auto de = std::find(codes.begin(), codes.end(), "de");
-             Part<QComboBox>(w, "CBLanguage")->setCurrentIndex(static_cast<int>(de - codes.begin()));
+             Part<QComboBox>(w, "CBLanguage")->setCurrentIndex(static_cast<int>(de - codes.begin()) + 1);
          },
          [](const AppSettings& s) { return s.Lang.Language == "de"; }},
     };
@@ -166,7 +171,7 @@ TEST_F(SettingsFormTest, TheColoursGoToTheListAtOkOnly) {
         EXPECT_EQ(grid->GridLayout().OddRowColor, 0x445566u);
         EXPECT_EQ(grid->GridLayout().TextColor, 0x778899u);
     }
-    auto form = Start();
+    auto form = Show();
     EXPECT_EQ(Child<TSongsGridView>(*form, "SongsGrid")->GridLayout().OddRowColor, 0x445566u);
 }
 
@@ -277,8 +282,9 @@ TEST_F(SettingsFormTest, TheEngineEditorsRules) {
         EXPECT_EQ(button("BtnWSDown"), step.Down);
         EXPECT_EQ(button("BtnWSDelete"), step.Delete);
         EXPECT_EQ(Child<QLineEdit>(editor, "EWSTitle")->isEnabled(), step.Details);
-        if (!step.Details)
+        if (!step.Details) {
             EXPECT_EQ(Child<QLineEdit>(editor, "EWSTitle")->text(), "");
+        }
     }
 }
 
@@ -353,7 +359,8 @@ TEST_F(SettingsFormTest, CancelRestoresTheVisibilityOfTheFirstEightColumnsOnly) 
 }
 
 TEST_F(SettingsFormTest, TheShortViewShowsAllColumnsWhileOpenAndComesBackAfterCancel) {
-    auto form = Start("[Main]\nFullGridMode=0\n");
+    auto form = Show(Config(Db) + "FullGridMode=0\n");
+    form->WaitForQueryThreads();
     auto* grid = Child<TSongsGridView>(*form, "SongsGrid");
     ASSERT_FALSE(grid->IsFullView());
     TSettingsForm* window = Open(*form);
@@ -402,9 +409,10 @@ TEST_F(SettingsFormTest, TheWindowHoldsItsTextsInEveryLanguage) {
         for (auto page : {TSettingsForm::ConfigPage, TSettingsForm::WebSearchPage, TSettingsForm::GUIPage}) {
             window->ShowPage(page);
             for (const QWidget* w : window->findChildren<QWidget*>())
-                if (w->isVisible() && !w->visibleRegion().isNull())
+                if (w->isVisible() && !w->visibleRegion().isNull()) {
                     EXPECT_GE(w->width(), std::min(w->minimumSizeHint().width(), w->sizeHint().width()))
                         << w->objectName().toStdString();
+                }
         }
         EXPECT_GE(window->width(), 445);
         EXPECT_GE(window->height(), 440);
@@ -450,7 +458,7 @@ TEST_F(SettingsFormTest, ToolbarChangesAndShortcutsSurviveARestart) {
         window->BtnCancelClick();
         EXPECT_TRUE(form->Settings.Main.LargeIcons);
     }
-    auto form = Start();
+    auto form = Show();
     EXPECT_EQ(form->ToolbarLayer()->Items(Child<QToolBar>(*form, "MainToolbar")),
               QStringList({"-", "AZip", "AHelpAbout"}));
     EXPECT_EQ(form->Action("AHelpAbout")->shortcut(), QKeySequence("Ctrl+Shift+A"));
@@ -476,12 +484,42 @@ TEST_F(SettingsFormTest, TheSearchBarsWidgetsCanBeMovedAndKeepWorking) {
     // A widget belongs to its own bar only.
     layer->SetItems(Child<QToolBar>(*form, "MainToolbar"), {"SearchComboBoxItem", "AUpdateDB"});
     EXPECT_EQ(layer->Items(Child<QToolBar>(*form, "MainToolbar")), QStringList({"AUpdateDB"}));
+    RunUntilIdle();
     auto* box = Child<QLineEdit>(*form, "SearchEditBox");
     EXPECT_TRUE(box->isVisibleTo(form.get()));
     EXPECT_EQ(Child<QToolButton>(*form, "WebSearchButton")->popupMode(), QToolButton::MenuButtonPopup);
     layer->SetItems(bar, defaults);
     EXPECT_EQ(layer->Items(bar), defaults);
+    RunUntilIdle();
     EXPECT_TRUE(Child<QComboBox>(*form, "SearchComboBox")->isVisibleTo(form.get()));
+}
+
+} // namespace
+
+namespace {
+
+// The code page chosen in the window is the one of the Excel file, as --encoding gives it on the
+// command line: Cyrillic letters survive in CP1251 and become "?" in the Western code page.
+TEST_F(SettingsFormTest, TheChosenCodePageReachesTheExcelExport) {
+    const std::string db = Dir / "cyrillic.db3";
+    MakeCatalogue(db, 3, "3",
+                  "INSERT INTO tablatures(title, artist, filename) VALUES ('Привет', 'A', '/t/1.gp5');");
+    const std::string target = Dir / "out.xls";
+    Hooks.ChooseSaveFile = [&](QFileDialog&) { return QString::fromStdString(target); };
+    const std::string cp1251 = "\xCF\xF0\xE8\xE2\xE5\xF2";
+    for (const int position : {0, 2}) {
+        SCOPED_TRACE(position);
+        std::filesystem::remove(target);
+        auto form = Show("[Lang]\nLanguage=en\nCodePage=" + std::to_string(position) +
+                         "\n[Main]\nDatabaseName=" + db + "\n");
+        form->WaitForQueryThreads();
+        ASSERT_EQ(CodePageAt(form->Settings.Lang.CodePage), position ? "CP1251" : "");
+        form->Action("AExportXLS")->trigger();
+        std::ifstream in(target, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty());
+        EXPECT_EQ(bytes.find(cp1251) != std::string::npos, position == 2);
+    }
 }
 
 } // namespace
