@@ -9,7 +9,9 @@
 #include <QGroupBox>
 #include <QKeySequenceEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -24,6 +26,13 @@ QString SpTr(const char* text) {
     return QString::fromStdString(TrD("SpTBX", text));
 }
 
+// An empty image, so that lines without one line up with those beside theirs.
+QIcon BlankIcon() {
+    QPixmap blank(16, 16);
+    blank.fill(Qt::transparent);
+    return QIcon(blank);
+}
+
 constexpr int NameRole = Qt::UserRole;
 
 QListWidget* NewList(QWidget* parent, const char* name) {
@@ -35,6 +44,8 @@ QListWidget* NewList(QWidget* parent, const char* name) {
     list->setDropIndicatorShown(true);
     list->setDragDropMode(QAbstractItemView::DragDrop);
     list->setDefaultDropAction(Qt::MoveAction);
+    // Room for a usual caption, in any language, beside its image.
+    list->setMinimumWidth(list->fontMetrics().averageCharWidth() * 24);
     return list;
 }
 
@@ -103,7 +114,7 @@ TToolbarCustomizer::TToolbarCustomizer(TToolbarLayer& layer, QWidget* parent)
     middle->addStretch(1);
     lists->addLayout(middle, 2, 1);
     lists->addWidget(BarItemsList, 2, 2);
-    lists->addWidget(BtnReset, 3, 2, Qt::AlignRight);
+    lists->addWidget(BtnReset, 3, 0, 1, 3, Qt::AlignRight);
     lists->setColumnStretch(0, 1);
     lists->setColumnStretch(2, 1);
     auto* layout = new QVBoxLayout(this);
@@ -198,6 +209,7 @@ QListWidgetItem* TToolbarCustomizer::NewLine(const QString& name, QListWidget* l
     line->setData(NameRole, name);
     if (name == TToolbarLayer::Separator) {
         line->setText(SpTr("Separator"));
+        line->setIcon(BlankIcon());
         return line;
     }
     const QAction* item = Layer.Item(name);
@@ -205,8 +217,7 @@ QListWidgetItem* TToolbarCustomizer::NewLine(const QString& name, QListWidget* l
     // "&&" shows one "&"; a single "&" marks the mnemonic.
     caption.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove('&').replace('\x01', '&');
     line->setText(caption.isEmpty() ? name : caption);
-    if (item)
-        line->setIcon(item->icon());
+    line->setIcon(item && !item->icon().isNull() ? item->icon() : BlankIcon());
     return line;
 }
 
@@ -308,6 +319,9 @@ void TToolbarCustomizer::ShowShortcutOf(QListWidgetItem* line) {
     ShortcutTarget = item;
     ShortcutCommand->setText(item ? line->text() : QString());
     ShortcutEdit->setKeySequence(item ? item->shortcut() : QKeySequence());
+    // Set again with each sequence, which puts back the editor's own English text.
+    if (auto* edit = ShortcutEdit->findChild<QLineEdit*>())
+        edit->setPlaceholderText(SpTr("Press shortcut"));
     ShortcutEdit->setEnabled(item != nullptr);
     BtnClearShortcut->setEnabled(item != nullptr);
     ShortcutWarningLabel->clear();
