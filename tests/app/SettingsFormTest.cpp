@@ -472,6 +472,26 @@ TEST_F(SettingsFormTest, ToolbarChangesAndShortcutsSurviveARestart) {
     window->BtnCancelClick();
 }
 
+// A drop changes the bar's list first; the bar takes the list's order once the drop is done.
+TEST_F(SettingsFormTest, TheBarFollowsWhatIsDroppedOnItsList) {
+    auto form = Start();
+    TSettingsForm* window = Open(*form);
+    Part<QToolButton>(window, "BtnGUI")->click();
+    auto* toolbar = Child<QToolBar>(*form, "MainToolbar");
+    auto* items = Part<QListWidget>(window, "ToolbarItemsList");
+    auto* dropped = new QListWidgetItem("About");
+    dropped->setData(Qt::UserRole, "AHelpAbout");
+    items->insertItem(1, dropped);
+    RunUntilIdle();
+    EXPECT_EQ(form->ToolbarLayer()->Items(toolbar), QStringList({"AUpdateDB", "AHelpAbout", "-", "AZip"}));
+    items->model()->moveRow({}, 0, {}, 4);
+    RunUntilIdle();
+    EXPECT_EQ(form->ToolbarLayer()->Items(toolbar), QStringList({"AHelpAbout", "-", "AZip", "AUpdateDB"}));
+    // What is on the bar is no longer offered beside it.
+    EXPECT_TRUE(Part<QListWidget>(window, "CommandsList")->findItems("About...", Qt::MatchExactly).isEmpty());
+    window->BtnCancelClick();
+}
+
 TEST_F(SettingsFormTest, TheSearchBarsWidgetsCanBeMovedAndKeepWorking) {
     auto form = Start();
     TToolbarLayer* layer = form->ToolbarLayer();
