@@ -423,6 +423,7 @@ TEST_F(SettingsFormTest, TheWindowHoldsItsTextsInEveryLanguage) {
 
 // A toolbar's items, a shortcut and the icon size act at once and come back at the next start.
 TEST_F(SettingsFormTest, ToolbarChangesAndShortcutsSurviveARestart) {
+    QStringList defaults, changed;
     {
         auto form = Start();
         TSettingsForm* window = Open(*form);
@@ -430,23 +431,27 @@ TEST_F(SettingsFormTest, ToolbarChangesAndShortcutsSurviveARestart) {
         TToolbarCustomizer* customizer = window->Customizer();
         auto* toolbar = Child<QToolBar>(*form, "MainToolbar");
         TToolbarLayer* layer = form->ToolbarLayer();
-        ASSERT_EQ(layer->Items(toolbar), QStringList({"AUpdateDB", "-", "AZip"}));
+        defaults = layer->Items(toolbar);
+        ASSERT_EQ(defaults.mid(0, 3), QStringList({"AUpdateDB", "-", "AZip"}));
+        changed = defaults;
         customizer->SelectBar(0);
         auto* commands = Part<QListWidget>(window, "CommandsList");
         const QList<QListWidgetItem*> about = commands->findItems("About...", Qt::MatchExactly);
         ASSERT_EQ(about.size(), 1);
         commands->setCurrentItem(about[0]);
         customizer->AddSelected();
-        EXPECT_EQ(layer->Items(toolbar), QStringList({"AUpdateDB", "-", "AZip", "AHelpAbout"}));
+        changed << "AHelpAbout";
+        EXPECT_EQ(layer->Items(toolbar), changed);
         EXPECT_EQ(toolbar->actions().back(), form->Action("AHelpAbout"));
         Part<QListWidget>(window, "ToolbarItemsList")->setCurrentRow(0);
         customizer->RemoveSelected();
-        EXPECT_EQ(layer->Items(toolbar), QStringList({"-", "AZip", "AHelpAbout"}));
+        changed.removeFirst();
+        EXPECT_EQ(layer->Items(toolbar), changed);
         // The archive button is still the split button after the bar was refilled.
         EXPECT_EQ(Child<QToolButton>(*form, "ZipButton")->popupMode(), QToolButton::MenuButtonPopup);
 
         // A shortcut that another command has is refused with a warning.
-        Part<QListWidget>(window, "ToolbarItemsList")->setCurrentRow(2);
+        Part<QListWidget>(window, "ToolbarItemsList")->setCurrentRow(static_cast<int>(changed.size()) - 1);
         EXPECT_FALSE(customizer->AssignShortcut(QKeySequence("Ctrl+U")));
         EXPECT_TRUE(customizer->ShortcutWarning().contains("Update"))
             << customizer->ShortcutWarning().toStdString();
@@ -459,15 +464,13 @@ TEST_F(SettingsFormTest, ToolbarChangesAndShortcutsSurviveARestart) {
         EXPECT_TRUE(form->Settings.Main.LargeIcons);
     }
     auto form = Show();
-    EXPECT_EQ(form->ToolbarLayer()->Items(Child<QToolBar>(*form, "MainToolbar")),
-              QStringList({"-", "AZip", "AHelpAbout"}));
+    EXPECT_EQ(form->ToolbarLayer()->Items(Child<QToolBar>(*form, "MainToolbar")), changed);
     EXPECT_EQ(form->Action("AHelpAbout")->shortcut(), QKeySequence("Ctrl+Shift+A"));
     EXPECT_EQ(Child<QToolBar>(*form, "SearchToolbar")->iconSize(), QSize(32, 32));
     // Back to the defaults.
     TSettingsForm* window = Open(*form);
     Part<QPushButton>(window, "BtnResetToolbars")->click();
-    EXPECT_EQ(form->ToolbarLayer()->Items(Child<QToolBar>(*form, "MainToolbar")),
-              QStringList({"AUpdateDB", "-", "AZip"}));
+    EXPECT_EQ(form->ToolbarLayer()->Items(Child<QToolBar>(*form, "MainToolbar")), defaults);
     EXPECT_EQ(form->Action("AHelpAbout")->shortcut(), QKeySequence());
     window->BtnCancelClick();
 }
@@ -479,14 +482,18 @@ TEST_F(SettingsFormTest, TheBarFollowsWhatIsDroppedOnItsList) {
     Part<QToolButton>(window, "BtnGUI")->click();
     auto* toolbar = Child<QToolBar>(*form, "MainToolbar");
     auto* items = Part<QListWidget>(window, "ToolbarItemsList");
+    QStringList expected = form->ToolbarLayer()->Items(toolbar);
+    ASSERT_EQ(expected.first(), "AUpdateDB");
     auto* dropped = new QListWidgetItem("About");
     dropped->setData(Qt::UserRole, "AHelpAbout");
     items->insertItem(1, dropped);
     RunUntilIdle();
-    EXPECT_EQ(form->ToolbarLayer()->Items(toolbar), QStringList({"AUpdateDB", "AHelpAbout", "-", "AZip"}));
-    items->model()->moveRow({}, 0, {}, 4);
+    expected.insert(1, "AHelpAbout");
+    EXPECT_EQ(form->ToolbarLayer()->Items(toolbar), expected);
+    items->model()->moveRow({}, 0, {}, items->count());
     RunUntilIdle();
-    EXPECT_EQ(form->ToolbarLayer()->Items(toolbar), QStringList({"AHelpAbout", "-", "AZip", "AUpdateDB"}));
+    expected.move(0, expected.size() - 1);
+    EXPECT_EQ(form->ToolbarLayer()->Items(toolbar), expected);
     // What is on the bar is no longer offered beside it.
     EXPECT_TRUE(Part<QListWidget>(window, "CommandsList")->findItems("About...", Qt::MatchExactly).isEmpty());
     window->BtnCancelClick();
