@@ -72,6 +72,7 @@ void TMainForm::CreateMenus() {
     DatabaseMenu->addAction(Action(TCommandId::AExit));
     SearchMenu = NewMenu(menuBar(), "SearchMenu");
     SearchMenu->addAction(Action(TCommandId::AFind));
+    SearchMenu->addAction(Action(TCommandId::AWebSearch));
     SearchMenu->addAction(Action(TCommandId::ASQLQuery));
     SearchMenu->addSeparator();
     SearchMenu->addAction(Action(TCommandId::ARealTimeSearch));
@@ -86,6 +87,10 @@ void TMainForm::CreateMenus() {
          {TCommandId::AViewArtists, TCommandId::AViewAlbums, TCommandId::AViewSearchPanel,
           TCommandId::AViewToolbar, TCommandId::AViewMenuBar, TCommandId::AViewStatusBar})
         ViewMenu->addAction(Action(name));
+    // The language and skin submenus go between the two separators.
+    ViewMenu->addSeparator();
+    ViewSettingsSeparator = ViewMenu->addSeparator();
+    ViewMenu->addAction(Action(TCommandId::ACustomize));
     HelpMenu = NewMenu(menuBar(), "HelpMenu");
     HelpMenu->addAction(Action(TCommandId::AHelpAbout));
     for (QMenu* menu : {DatabaseMenu, SearchMenu, TablaturesMenu, ViewMenu, HelpMenu})
@@ -124,7 +129,7 @@ void TMainForm::CreateSearchToolbar() {
     SearchToolbar->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
     FindLabel = new QLabel(SearchToolbar);
     FindLabel->setContentsMargins(4, 0, 4, 0);
-    SearchToolbar->addWidget(FindLabel);
+    SearchToolbar->addAction(WidgetItem(FindLabel, "FindLabelItem"));
     SearchEditBox = new QLineEdit(SearchToolbar);
     SearchEditBox->setObjectName("SearchEditBox");
     SearchEditBox->setFixedWidth(FontScaled(SearchEditBox->fontMetrics(), 180));
@@ -132,16 +137,17 @@ void TMainForm::CreateSearchToolbar() {
     SearchEditBox->setClearButtonEnabled(true);
     if (auto* clear = SearchEditBox->findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction")))
         clear->setIcon(AppIcon("edit-clear"));
-    SearchToolbar->addWidget(SearchEditBox);
+    SearchToolbar->addAction(WidgetItem(SearchEditBox, "SearchEditBoxItem"));
     SearchComboBox = new QComboBox(SearchToolbar);
     SearchComboBox->setObjectName("SearchComboBox");
     // Wide enough for the longest field name of the language.
     SearchComboBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     SearchComboBox->setMinimumWidth(FontScaled(SearchComboBox->fontMetrics(), 96));
-    SearchToolbar->addWidget(SearchComboBox);
+    SearchToolbar->addAction(WidgetItem(SearchComboBox, "SearchComboBoxItem"));
     SearchToolbar->addAction(Action(TCommandId::AFind));
-    if (auto* find = qobject_cast<QToolButton*>(SearchToolbar->widgetForAction(Action(TCommandId::AFind))))
-        find->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    CreateWebSearchButton();
+    SearchToolbar->addAction(WebSearchButtonAction);
+    DressToolButtons(SearchToolbar);
     addToolBar(Qt::TopToolBarArea, SearchToolbar);
 }
 
@@ -221,10 +227,10 @@ void TMainForm::CreateSongsArea() {
     bold.setBold(true);
     SongsInfoLabel->setFont(bold);
     SongsInfoLabel->setContentsMargins(4, 0, 4, 0);
-    GridToolbar->addWidget(SongsInfoLabel);
+    GridToolbar->addAction(WidgetItem(SongsInfoLabel, "SongsInfoLabelItem"));
     auto* gap = new QWidget(GridToolbar);
     gap->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    GridToolbar->addWidget(gap);
+    GridToolbar->addAction(WidgetItem(gap, "GridSpacerItem"));
     GridToolbar->addAction(Action(TCommandId::AGridShort));
     GridToolbar->addAction(Action(TCommandId::AGridFull));
     OfferViewMenu(GridToolbar);
@@ -247,6 +253,10 @@ void TMainForm::CreatePopupMenus() {
     TabPopupMenu->addActions({Action(TCommandId::ASelectArtist), Action(TCommandId::ASelectAlbum),
                               Action(TCommandId::ASelectDir)});
     TabPopupMenu->addSeparator();
+    WebSearchPopupMenu = NewMenu(TabPopupMenu, "WebSearchPopupMenu");
+    WebSearchPopupMenu->addActions({Action(TCommandId::AWSTitle), Action(TCommandId::AWSArtist)});
+    TabPopupMenu->addMenu(WebSearchPopupMenu);
+    TabPopupMenu->addSeparator();
     ArchivePopupAction = new QAction(TabPopupMenu);
     ArchivePopupAction->setObjectName("AZipPopup");
     ArchivePopupAction->setIcon(Action(TCommandId::AZipSelected)->icon());
@@ -257,6 +267,8 @@ void TMainForm::CreatePopupMenus() {
           TCommandId::AColumnYear, TCommandId::AColumnMusic, TCommandId::AColumnWords,
           TCommandId::AColumnFilename, TCommandId::AColumnFileSize, TCommandId::AColumnFileDate})
         ColumnsPopupMenu->addAction(Action(name));
+    ColumnsPopupMenu->addSeparator();
+    ColumnsPopupMenu->addAction(Action(TCommandId::ACustomizeColumns));
 
     // Full view: the heading row opens the column menu, any row the tablature menu.
     SongsGrid->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -279,6 +291,22 @@ QMenu* TMainForm::createPopupMenu() {
           TCommandId::AViewToolbar, TCommandId::AViewMenuBar, TCommandId::AViewStatusBar})
         menu->addAction(Action(name));
     return menu;
+}
+
+// The buttons that a bar makes for its commands, dressed as the window wants them: "Find" with
+// its caption, the archive and web-search buttons split. Run again whenever a bar is refilled.
+void TMainForm::DressToolButtons(QToolBar* bar) {
+    if (auto* find = qobject_cast<QToolButton*>(bar->widgetForAction(Action(TCommandId::AFind))))
+        find->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(Action(TCommandId::AZip)))) {
+        button->setObjectName("ZipButton");
+        button->setMenu(ZipMenu);
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+    if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(WebSearchButtonAction))) {
+        button->setObjectName("WebSearchButton");
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+    }
 }
 
 void TMainForm::SetLargeIcons(bool large) {

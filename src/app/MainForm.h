@@ -17,6 +17,7 @@
 #include <vector>
 
 class QAction;
+class QActionGroup;
 class QComboBox;
 class QDialog;
 class QDockWidget;
@@ -40,7 +41,9 @@ class TSQLForm;
 class TSongsGridView;
 class TScanDoneWnd;
 class TScanForm;
+class TSettingsForm;
 class TSideListNavigation;
+class TToolbarLayer;
 class TUpdateForm;
 struct TScanRequest;
 class TZipArchive;
@@ -102,6 +105,11 @@ enum class TCommandId {
     AFolderModeOFF,
     ASearchModeOFF,
     ASQLModeOFF,
+    AWebSearch,
+    AWSTitle,
+    AWSArtist,
+    ACustomize,
+    ACustomizeColumns,
     Count
 };
 
@@ -142,6 +150,8 @@ public:
         std::function<void(const QString&)> OpenPath;
         // The file chosen in a save dialog, empty when cancelled; the dialog itself when empty.
         std::function<QString(QFileDialog&)> ChooseSaveFile;
+        // Hands a web address to the browser; QDesktopServices when empty.
+        std::function<void(const QString&)> OpenAddress;
     };
 
     explicit TMainForm(SettingsFiles files, THooks hooks = {});
@@ -165,6 +175,12 @@ public:
     void RequerySongs();
     void WaitForQueryThreads();
     const TBrowseSession& BrowseSession() const { return Session; }
+
+    // The settings window, made at its first opening; null before.
+    TSettingsForm* SettingsForm() const;
+    // Opens the settings window, on the "Grid" tab when onGridTab.
+    void OpenSettings(bool onGridTab = false);
+    TToolbarLayer* ToolbarLayer() const { return Toolbars; }
 
     // Gives the main and search toolbars the large or the small image set.
     void SetLargeIcons(bool large);
@@ -202,6 +218,7 @@ private:
     void FillSearchComboBox();
     QMenu* NewMenu(QWidget* parent, const char* name);
     void OfferViewMenu(QWidget* bar);
+    void DressToolButtons(QToolBar* bar);
 
     // Life.
     void FormCreate();
@@ -307,6 +324,26 @@ private:
     void APrintPreviewExecute();
     void ClearSongsMarks();
 
+    // Web search.
+    void CreateWebSearchButton();
+    void ConnectWebSearch();
+    // Rebuilds the engine menu from Engines; the first engine is checked.
+    void BuildEngineMenu();
+    // Position of the checked engine, -1 when the menu is empty.
+    int SelectedEngine() const;
+    void SelectEngine(int position);
+    void OpenWebSearch(const std::string& term, TSearchField field);
+    void AWebSearchExecute();
+    void WebSearchRowField(int column, TSearchField field);
+
+    // The settings window and the customisable toolbars.
+    // A widget of a bar as an item that the customisation can move.
+    QAction* WidgetItem(QWidget* widget, const char* name);
+    void CreateToolbarLayer();
+    void TranslateToolbarItems();
+    void ConnectSettings();
+    void CloseSettings();
+
     // Window behaviour.
     bool HandleTabKey();
     // The key is the shortcut of one of the window's enabled commands, pressed in the window.
@@ -351,11 +388,18 @@ private:
     QMenu* TablaturesMenu = nullptr;
     QMenu* ViewMenu = nullptr;
     QMenu* HelpMenu = nullptr;
+    // The second of the two separators that enclose the View menu's language and skin submenus.
+    QAction* ViewSettingsSeparator = nullptr;
     QMenu* TabPopupMenu = nullptr;
     QMenu* ColumnsPopupMenu = nullptr;
     QMenu* ExportMenu = nullptr;
     // The archive button's drop-down: choosing a mode there also makes it LastZipMode.
     QMenu* ZipMenu = nullptr;
+    // The engine menu of the search bar's split button WebSearchSubmenu, and the button's action.
+    QMenu* WebSearchMenu = nullptr;
+    QActionGroup* EngineGroup = nullptr;
+    QAction* WebSearchButtonAction = nullptr;
+    QMenu* WebSearchPopupMenu = nullptr;
     // "Archive" in the tablature menu, which runs "Archive Selected".
     QAction* ArchivePopupAction = nullptr;
     // Made at the first use and kept: the New Database window keeps its folders and ticks.
@@ -373,6 +417,10 @@ private:
     std::unique_ptr<TGridPropertyStore> GridStore;
     std::vector<std::string> PrintLines;
     TListPrinting* Printing = nullptr;
+    TToolbarLayer* Toolbars = nullptr;
+    // Made at the first opening and kept; a window of its own, so that it stays usable while the
+    // main window is disabled.
+    std::unique_ptr<TSettingsForm> SettingsWindow;
     // Created at the first SQL query and kept, so its text stays for the run.
     TSQLForm* SQLForm = nullptr;
 

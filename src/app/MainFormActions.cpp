@@ -117,6 +117,17 @@ const TCommand Commands[] = {
      Always, "system-search", false},
     {TCommandId::ASQLModeOFF, "ASQLModeOFF", QT_TR_NOOP("SQL query results (click to switch off)"), "", "",
      Always, "text-x-script", false},
+    // Enabled while the engine menu has an entry.
+    {TCommandId::AWebSearch, "AWebSearch", QT_TR_NOOP("&Web Search..."),
+     QT_TR_NOOP("Web Search|Find tablatures online"), "Ctrl+W", Owner, "internet-web-browser", false},
+    {TCommandId::AWSTitle, "AWSTitle", QT_TR_NOOP("By Title"),
+     QT_TR_NOOP("By Title|Find tablatures with same title"), "", GridRows, nullptr, false},
+    {TCommandId::AWSArtist, "AWSArtist", QT_TR_NOOP("By Artist"),
+     QT_TR_NOOP("By Artist|Find tablatures of this artist"), "", GridRows, nullptr, false},
+    {TCommandId::ACustomize, "ACustomize", QT_TR_NOOP("&Settings..."),
+     QT_TR_NOOP("Settings|Change application settings"), "", Always, "preferences-system", false},
+    {TCommandId::ACustomizeColumns, "ACustomizeColumns", QT_TR_NOOP("Columns..."),
+     QT_TR_NOOP("Columns...|Customize grid columns..."), "", Always, nullptr, false},
 };
 
 } // namespace
@@ -195,6 +206,7 @@ void TMainForm::TranslateForm() {
         clear->setStatusTip(hint.StatusTip);
     }
     ExportMenu->setTitle(QTr("Export"));
+    WebSearchPopupMenu->setTitle(QTr("Web Search"));
     ArchivePopupAction->setText(QTr("Archive"));
     ApplyZipMode();
     DatabaseMenu->setTitle(QTr("&Database"));
@@ -203,6 +215,7 @@ void TMainForm::TranslateForm() {
     ViewMenu->setTitle(QTr("&View"));
     HelpMenu->setTitle(QTr("&Help"));
     FillSearchComboBox();
+    TranslateToolbarItems();
 }
 
 void TMainForm::UpdateActions() {
@@ -225,6 +238,7 @@ void TMainForm::UpdateActions() {
             break;
         }
     }
+    Action(TCommandId::AWebSearch)->setEnabled(!WebSearchMenu->isEmpty());
 }
 
 void TMainForm::ConnectActions() {
@@ -234,6 +248,8 @@ void TMainForm::ConnectActions() {
     ConnectSearch();
     ConnectTabCommands();
     ConnectOutputActions();
+    ConnectWebSearch();
+    ConnectSettings();
     connect(Action(TCommandId::ARealTimeSearch), &QAction::toggled, this,
             [this](bool on) { Settings.Search.RealTimeSearch = on; });
     const std::pair<TCommandId, QWidget*> views[] = {

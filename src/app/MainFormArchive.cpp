@@ -67,10 +67,7 @@ void TMainForm::CreateZipButton() {
         });
     }
     MainToolbar->addAction(Action(TCommandId::AZip));
-    auto* button = qobject_cast<QToolButton*>(MainToolbar->widgetForAction(Action(TCommandId::AZip)));
-    button->setObjectName("ZipButton");
-    button->setMenu(ZipMenu);
-    button->setPopupMode(QToolButton::MenuButtonPopup);
+    DressToolButtons(MainToolbar);
 }
 
 // The copy takes the command's caption, hints, image and enabling whenever they change.

@@ -7,6 +7,7 @@
 #include "output/AccessExport.h"
 #include "output/CatalogueExportSource.h"
 #include "output/Export.h"
+#include "settings/CodePages.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -76,6 +77,8 @@ void TMainForm::ExportDatabase(TCommandId command) {
     }
     TExportOptions options;
     options.CataloguePath = Settings.Main.DatabaseName;
+    // The legacy code page of the Excel file, as the command line's --encoding gives it.
+    options.CodePage = CodePageAt(Settings.Lang.CodePage);
     TExportDlg::TExportRun run;
     bool templateFailed = false;
     if (choice.Kind) {

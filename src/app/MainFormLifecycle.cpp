@@ -3,7 +3,9 @@
 #include "app/ExceptionDlg.h"
 #include "app/ListModel.h"
 #include "app/QtText.h"
+#include "app/SettingsForm.h"
 #include "app/SideListNavigation.h"
+#include "app/ToolbarLayer.h"
 #include "app/browse/SongsGrid.h"
 #include "base/TypeName.h"
 #include "browse/QueryThreads.h"
@@ -23,6 +25,7 @@
 #include <QStatusBar>
 #include <QTableView>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -57,6 +60,7 @@ void TMainForm::FormCreate() {
     CreateSongsArea();
     CreatePanels();
     CreatePopupMenus();
+    CreateToolbarLayer();
     ConnectActions();
     ConnectLists();
     ConnectSongsGrid();
@@ -96,6 +100,7 @@ void TMainForm::FormDestroy() {
     if (!FirstShowDone)
         return;
     Settings.Main.SelectionMode = Action(TCommandId::ASelectionMode)->isChecked();
+    Settings.WebSearch.SelectedItem = std::max(SelectedEngine(), 0);
     try {
         WriteGridOptions();
         WriteSettings(Files, Settings, Engines, this);
@@ -125,6 +130,8 @@ void TMainForm::FormShow() {
     Action(TCommandId::AGridShort)->setChecked(!Settings.Main.FullGridMode);
     Action(TCommandId::AGridFull)->setChecked(Settings.Main.FullGridMode);
     ApplySortButtons();
+    BuildEngineMenu();
+    SelectEngine(Settings.WebSearch.SelectedItem);
     for (QMenu* menu : {DatabaseMenu, SearchMenu, TablaturesMenu, ViewMenu, HelpMenu})
         menu->menuAction()->setVisible(!menu->isEmpty());
     CreateQueryManagers();
@@ -152,6 +159,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void TMainForm::FormClose() {
+    CloseSettings();
     SetStatusText(QTr("Shutting down..."));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     FreeQueryManagers();
@@ -195,6 +203,7 @@ std::array<TQThreadManager*, 3> TMainForm::Managers() const {
 
 void TMainForm::RestoreLayout(const ToolbarLayout& layout, bool fromDefaults) {
     LoadedLayout = layout;
+    Toolbars->Restore(layout.Items);
     if (!layout.Bounds.empty())
         restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(layout.Bounds)));
     for (const auto& [key, value] : layout.LastLayout)
@@ -217,6 +226,7 @@ void TMainForm::RestoreLayout(const ToolbarLayout& layout, bool fromDefaults) {
 ToolbarLayout TMainForm::SaveLayout() {
     // Items, skin and named layouts belong to the customisation and the skins; kept as read.
     ToolbarLayout layout = LoadedLayout;
+    layout.Items = Toolbars->Save();
     layout.Bounds = saveGeometry().toBase64().toStdString();
     layout.LastLayout = {{LayoutStateKey, saveState(LayoutStateVersion).toBase64().toStdString()},
                          {MenuBarKey, menuBar()->isHidden() ? "0" : "1"},

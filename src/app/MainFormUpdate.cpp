@@ -9,6 +9,7 @@
 #include "app/ScanForm.h"
 #include "app/UpdateForm.h"
 #include "catalogue/DatabaseError.h"
+#include "settings/CodePages.h"
 
 #include <QAction>
 #include <QMessageBox>
@@ -64,7 +65,8 @@ void TMainForm::ScanIntoCatalogue(const TScanRequest& request, const QString& lo
     CloseConnections();
     if (!ScanForm)
         ScanForm = new TScanForm(this);
-    const TScanOutcome outcome = ScanForm->RunScan(request.Folders, request.TabTypes, path);
+    const TScanOutcome outcome =
+        ScanForm->RunScan(request.Folders, request.TabTypes, path, CodePageAt(Settings.Lang.CodePage));
     if (!outcome.Failure.empty()) {
         QMessageBox box(QMessageBox::Critical, QTr("Error"), QStr(outcome.Failure), QMessageBox::Ok, this);
         RunModal(box);

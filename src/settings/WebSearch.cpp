@@ -14,6 +14,11 @@ std::string ItemKey(size_t n, const char* field) {
     return "Item_" + std::to_string(n) + "_" + field;
 }
 
+bool Unreserved(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_' || c == '.' || c == '~';
+}
+
 } // namespace
 
 void ReadEngines(const TIniFile& file, WSEngineList& list) {
@@ -58,12 +63,26 @@ const std::string& SearchTemplate(const WSItem& engine, TSearchField field) {
     return engine.AllURL;
 }
 
+std::string SearchTermQuery(const std::string& term) {
+    static const char Hex[] = "0123456789ABCDEF";
+    std::string query;
+    for (const char ch : term) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == ' ')
+            query += '+';
+        else if (Unreserved(c))
+            query += ch;
+        else
+            query.append({'%', Hex[c >> 4], Hex[c & 15]});
+    }
+    return query;
+}
+
 std::string WebSearchAddress(const WSEngineList& list, int selected, const std::string& term,
                              TSearchField field) {
     if (selected < 0 || static_cast<size_t>(selected) >= list.size())
         return std::string();
-    std::string plusTerm = term;
-    std::replace(plusTerm.begin(), plusTerm.end(), ' ', '+');
+    const std::string plusTerm = SearchTermQuery(term);
     const std::string& tmpl = SearchTemplate(list[static_cast<size_t>(selected)], field);
     std::string address;
     size_t from = 0;

@@ -33,8 +33,11 @@ void WriteEngines(TIniFile& file, const WSEngineList& list);
 // The template an engine uses for field: the field's own, else AllURL (TitleURL for an "All"
 // search), else the first non-empty of the four; empty when all are empty.
 const std::string& SearchTemplate(const WSItem& engine, TSearchField field);
-// The address to open: the template with every "$SEARCHTERM" replaced by term, whose spaces
-// become "+" and which is otherwise inserted unchanged. Empty when selected is not a position
-// of list or no template is set: there is nothing to open.
+// The term as a query value: each space becomes "+", every byte of its UTF-8 other than letters,
+// digits and "-_.~" is percent-encoded, so "&", "#", "?", "+" and non-ASCII letters search for
+// themselves instead of ending the value.
+std::string SearchTermQuery(const std::string& term);
+// The address to open: the template with every "$SEARCHTERM" replaced by SearchTermQuery(term).
+// Empty when selected is not a position of list or no template is set: there is nothing to open.
 std::string WebSearchAddress(const WSEngineList& list, int selected, const std::string& term,
                              TSearchField field);

@@ -1,10 +1,14 @@
-// Renders the scan notice, the Database Information window, the export window and the question
-// about an existing Zip file offscreen into PNG files: render_screenshots <folder> writes
-// scan-notice.png, database-information.png, export-window.png and zip-question.png there.
+// Renders the scan notice, the Database Information window, the export window, the question
+// about an existing Zip file and the settings window offscreen into PNG files:
+// render_screenshots <folder> writes scan-notice.png, database-information.png, export-window.png,
+// zip-question.png and settings.png there.
 #include "app/ExportDlg.h"
 #include "app/InfoForm.h"
+#include "app/MainForm.h"
 #include "app/ScanDoneWnd.h"
+#include "app/SettingsForm.h"
 #include "app/ZipExistsDlg.h"
+#include "base/Translate.h"
 #include "catalogue/CatalogueConnection.h"
 #include "catalogue/CatalogueStore.h"
 #include "readers/TabRead.h"
@@ -16,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <fstream>
 
 namespace {
 
@@ -55,6 +60,25 @@ bool Save(QWidget& window, const QString& file) {
     return saved;
 }
 
+// The settings window on its "Grid" tab, over a main window with the sample catalogue.
+bool SaveSettingsWindow(const QString& work, const std::string& db, const QString& file) {
+    const std::string config = (work + "/config.ini").toStdString();
+    std::ofstream(config) << "[Lang]\nLanguage=en\n[Main]\nDatabaseName=" << db << "\n";
+    TMainForm::THooks hooks;
+    hooks.RunModal = [](QDialog&) { return int(QDialog::Rejected); };
+    TMainForm form(SettingsFiles{config, ProgramFolder() + "/default.ini"}, hooks);
+    form.show();
+    QApplication::processEvents();
+    form.WaitForQueryThreads();
+    form.OpenSettings(true);
+    TSettingsForm* settings = form.SettingsForm();
+    QApplication::processEvents();
+    const bool saved = settings->grab().save(file);
+    std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(file));
+    settings->BtnCancelClick();
+    return saved;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -84,6 +108,7 @@ int main(int argc, char** argv) {
     const bool saved = Save(notice, folder.filePath("scan-notice.png")) &&
                        Save(info, folder.filePath("database-information.png")) &&
                        Save(exporting, folder.filePath("export-window.png")) &&
-                       Save(question, folder.filePath("zip-question.png"));
+                       Save(question, folder.filePath("zip-question.png")) &&
+                       SaveSettingsWindow(work.path(), db, folder.filePath("settings.png"));
     return saved ? 0 : 1;
 }

@@ -25,10 +25,13 @@ TEST(WebSearchAddressTest, TheTermReplacesEveryPlaceholderWithSpacesAsPlus) {
     } rows[] = {
         {"one two three", TSearchField::Title, "https://t/?q=one+two+three&again=one+two+three"},
         {" a  b ", TSearchField::All, "https://all/?q=+a++b+"},
-        {"R&B #1 100%?+", TSearchField::All, "https://all/?q=R&B+#1+100%?+"}, // nothing escaped
-        {"Сплин", TSearchField::All, "https://all/?q=Сплин"},
+        // Characters that end or change a query value, and non-ASCII letters, go in as UTF-8 bytes.
+        {"R&B #1 100%?+=/", TSearchField::All, "https://all/?q=R%26B+%231+100%25%3F%2B%3D%2F"},
+        {"Café Ölwerk", TSearchField::All, "https://all/?q=Caf%C3%A9+%C3%96lwerk"},
+        {"Сплин", TSearchField::All, "https://all/?q=%D0%A1%D0%BF%D0%BB%D0%B8%D0%BD"},
+        {"a-b_c.d~e", TSearchField::All, "https://all/?q=a-b_c.d~e"},
         {"x $SEARCHTERM", TSearchField::All,
-         "https://all/?q=x+$SEARCHTERM"},                     // the inserted term is not scanned again
+         "https://all/?q=x+%24SEARCHTERM"},                   // the inserted term is not scanned again
         {"x", TSearchField::Artist, "https://a/$searchterm"}, // case-sensitive placeholder
         {"x", TSearchField::Album, "https://al/no-placeholder"},
         {"", TSearchField::All, "https://all/?q="},

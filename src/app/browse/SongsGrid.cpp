@@ -183,6 +183,37 @@ bool TSongsGridView::ColumnVisible(std::string_view field) const {
     return at >= 0 && Layout.Columns[static_cast<size_t>(at)].Visible;
 }
 
+int TSongsGridView::ColumnWidth(int position) const {
+    if (position < 0 || static_cast<size_t>(position) >= Layout.Columns.size())
+        return 0;
+    const TGridColumn& column = Layout.Columns[static_cast<size_t>(position)];
+    if (column.Width > 0)
+        return column.Width;
+    for (int i = 0; model() && i < model()->columnCount(); ++i)
+        if (PositionOf(i) == position)
+            return FontWidth(i);
+    return FontScaled(fontMetrics(), ShippedWidth(column.Field).Pixels);
+}
+
+void TSongsGridView::SetColumnWidth(int position, int width) {
+    if (position < 0 || static_cast<size_t>(position) >= Layout.Columns.size() || width <= 0)
+        return;
+    Layout.Columns[static_cast<size_t>(position)].Width = width;
+    ApplyLayout();
+}
+
+void TSongsGridView::MoveColumn(int from, int to) {
+    const auto count = static_cast<int>(Layout.Columns.size());
+    if (from < 0 || to < 0 || from >= count || to >= count || from == to)
+        return;
+    auto& columns = Layout.Columns;
+    if (from < to)
+        std::rotate(columns.begin() + from, columns.begin() + from + 1, columns.begin() + to + 1);
+    else
+        std::rotate(columns.begin() + to, columns.begin() + from, columns.begin() + from + 1);
+    ApplyLayout();
+}
+
 void TSongsGridView::SetColumnVisible(std::string_view field, bool visible) {
     const int at = FindGridColumn(Layout, field);
     if (at < 0)

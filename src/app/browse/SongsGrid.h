@@ -70,6 +70,12 @@ public:
     bool ColumnVisible(std::string_view field) const;
     void SetColumnVisible(std::string_view field, bool visible);
     void ToggleColumn(std::string_view field) { SetColumnVisible(field, !ColumnVisible(field)); }
+    // The width of the column at a layout position as shown: the user's, else one that suits the
+    // font. 0 for a position outside the layout.
+    int ColumnWidth(int position) const;
+    void SetColumnWidth(int position, int width);
+    // Moves the column at position from to position to; the others keep their order.
+    void MoveColumn(int from, int to);
 
     // The marked columns for the composer.
     std::vector<SortColumn> SortColumns() const { return SortColumnsOf(Layout); }
