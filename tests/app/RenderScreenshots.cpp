@@ -8,6 +8,7 @@
 #include "app/ScanDoneWnd.h"
 #include "app/SettingsForm.h"
 #include "app/ZipExistsDlg.h"
+#include "base/DataFolder.h"
 #include "base/Translate.h"
 #include "catalogue/CatalogueConnection.h"
 #include "catalogue/CatalogueStore.h"
@@ -66,7 +67,7 @@ bool SaveSettingsWindow(const QString& work, const std::string& db, const QStrin
     std::ofstream(config) << "[Lang]\nLanguage=en\n[Main]\nDatabaseName=" << db << "\n";
     TMainForm::THooks hooks;
     hooks.RunModal = [](QDialog&) { return int(QDialog::Rejected); };
-    TMainForm form(SettingsFiles{config, ProgramFolder() + "/default.ini"}, hooks);
+    TMainForm form(SettingsFiles{config, DataFolder() + "/default.ini"}, hooks);
     form.show();
     QApplication::processEvents();
     form.WaitForQueryThreads();
