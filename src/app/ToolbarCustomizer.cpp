@@ -14,10 +14,13 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+
+#include <algorithm>
 
 namespace {
 
@@ -184,6 +187,26 @@ void TToolbarCustomizer::TranslateForm() {
         FillCommands();
         FillBarItems();
     }
+    FitListsToCaptions();
+}
+
+void TToolbarCustomizer::FitListsToCaptions() {
+    // The usual captions of every bar, so that the lists keep their width when another bar is
+    // chosen; the few long ones (the list's mode buttons) are cut and shown whole as tooltips.
+    QListWidget probe;
+    NewLine(TToolbarLayer::Separator, &probe);
+    for (const QToolBar* bar : Layer.Bars())
+        for (const QAction* item : Layer.Offered(bar))
+            NewLine(item->objectName(), &probe);
+    const QFontMetrics metrics = CommandsList->fontMetrics();
+    const int longest = metrics.averageCharWidth() * 30;
+    int widest = metrics.averageCharWidth() * 16;
+    for (int i = 0; i < probe.count(); ++i)
+        widest = std::max(widest, std::min(longest, metrics.horizontalAdvance(probe.item(i)->text())));
+    const int frame = 2 * CommandsList->frameWidth() + CommandsList->verticalScrollBar()->sizeHint().width();
+    const int width = widest + CommandsList->iconSize().width() + 3 * metrics.averageCharWidth() + frame;
+    CommandsList->setMinimumWidth(width);
+    BarItemsList->setMinimumWidth(width);
 }
 
 void TToolbarCustomizer::Refresh(bool largeIcons) {
@@ -217,6 +240,7 @@ QListWidgetItem* TToolbarCustomizer::NewLine(const QString& name, QListWidget* l
     // "&&" shows one "&"; a single "&" marks the mnemonic.
     caption.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove('&').replace('\x01', '&');
     line->setText(caption.isEmpty() ? name : caption);
+    line->setToolTip(line->text());
     line->setIcon(item && !item->icon().isNull() ? item->icon() : BlankIcon());
     return line;
 }

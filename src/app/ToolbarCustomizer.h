@@ -46,6 +46,8 @@ signals:
 private:
     QToolBar* CurrentBar() const;
     void FillCommands();
+    // Wide enough for the longest caption of any bar, in the current language.
+    void FitListsToCaptions();
     void FillBarItems();
     QListWidgetItem* NewLine(const QString& name, QListWidget* list) const;
     // The bar takes the order of the lines of its list (after a drag).

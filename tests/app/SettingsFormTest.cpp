@@ -414,6 +414,19 @@ TEST_F(SettingsFormTest, TheWindowHoldsItsTextsInEveryLanguage) {
                         << w->objectName().toStdString();
                 }
         }
+        // The toolbar page's lists show their usual captions whole beside their images.
+        for (const char* name : {"CommandsList", "ToolbarItemsList"}) {
+            const auto* list = window->findChild<QListWidget*>(name);
+            ASSERT_NE(list, nullptr) << name;
+            const QFontMetrics metrics = list->fontMetrics();
+            for (int i = 0; i < list->count(); ++i) {
+                const int text = metrics.horizontalAdvance(list->item(i)->text());
+                if (text <= metrics.averageCharWidth() * 30) {
+                    EXPECT_LE(text + list->iconSize().width(), list->viewport()->width())
+                        << name << ": " << list->item(i)->text().toStdString();
+                }
+            }
+        }
         EXPECT_GE(window->width(), 445);
         EXPECT_GE(window->height(), 440);
         window->BtnCancelClick();
