@@ -153,6 +153,11 @@ TEST(FolderWalk, DeepTreeNeedsOnlyTheInnermostFoldersOpen) {
 
 // Works as root too: the limit, not a permission, keeps the folder shut.
 TEST(FolderWalk, FolderThatCannotBeOpenedIsReportedAndTheWalkGoesOn) {
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizers' runtime opens descriptors of its own (a pipe to probe memory), which a limit
+    // this tight refuses; it then reports a fault that is not there.
+    GTEST_SKIP() << "needs the last descriptors to itself";
+#endif
     TDeepTempDir dir;
     WriteFile(dir / "a.gp5", "");
     WriteFile(dir / "one/b.gp5", "");
