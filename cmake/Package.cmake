@@ -1,11 +1,8 @@
 # The Debian package: scripts/package.sh builds build/quiravel_<version>_<arch>.deb with
 # "cpack -G DEB". Its dependencies come from dpkg-shlibdeps.
 
-set(QV_CONTACT "The Quiravel developers <dev@quiravel.org>")
-# The terms the programs are distributed under: an SPDX identifier, and the text for the Debian
-# copyright file (each line indented by one space, empty lines as " .").
-set(QV_LICENSE "LicenseRef-proprietary" CACHE STRING "SPDX licence of Quiravel")
-set(QV_LICENSE_TEXT " All rights reserved by the Quiravel developers." CACHE STRING "Licence text for the copyright file")
+# The contact and the licence (QV_CONTACT, QV_LICENSE, QV_LICENSE_TEXT) are set in
+# cmake/Identity.cmake, before data/ configures the metadata that names them.
 
 # Documentation of the package: the copyright file and a compressed changelog.
 set(qv_doc ${CMAKE_BINARY_DIR}/package-doc)
