@@ -3,6 +3,7 @@
 #include "app/CannotOpenDlg.h"
 #include "app/ListModel.h"
 #include "app/QtText.h"
+#include "app/WaitCursor.h"
 #include "browse/QueryThreads.h"
 
 #include <QAction>
@@ -15,15 +16,6 @@
 // Database window.
 
 namespace {
-
-// The hourglass for as long as the object lives, also when an exception leaves the scope.
-class TWaitCursor {
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 bool FileMissing(const std::string& path) {
     std::error_code ec;

@@ -1,6 +1,7 @@
 #include "app/print/ListPrinting.h"
 
 #include "app/QtText.h"
+#include "app/WaitCursor.h"
 #include "app/browse/ResultSetModel.h"
 #include "app/browse/SongsGrid.h"
 #include "app/print/PageSetupDlg.h"
@@ -13,14 +14,6 @@
 #include <QPrinter>
 
 namespace {
-
-class TBusyCursor {
-public:
-    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
 
 bool SamePaper(QSizeF a, QSizeF b) {
     return std::abs(a.width() - b.width()) < 0.5 && std::abs(a.height() - b.height()) < 0.5;
@@ -91,7 +84,7 @@ std::shared_ptr<const TGridPrinter> TListPrinting::Render() {
 void TListPrinting::Print() {
     std::shared_ptr<const TGridPrinter> grid;
     {
-        TBusyCursor busy;
+        TWaitCursor busy;
         grid = Render();
     }
     PrintRendering(*grid);
@@ -107,7 +100,7 @@ void TListPrinting::PrintRendering(const TGridPrinter& grid) {
     dialog.setMinMax(1, grid.PageCount());
     if (RunModal(dialog) != QDialog::Accepted)
         return;
-    TBusyCursor busy;
+    TWaitCursor busy;
     // A paper chosen in the dialog is kept, and the list laid out on it.
     KeepPaper();
     std::shared_ptr<const TGridPrinter> fresh;

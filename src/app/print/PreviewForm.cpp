@@ -2,6 +2,7 @@
 
 #include "app/MainForm.h"
 #include "app/QtText.h"
+#include "app/WaitCursor.h"
 #include "app/WindowPlacement.h"
 #include "app/print/GridPrinter.h"
 #include "base/FillText.h"
@@ -43,15 +44,6 @@ constexpr std::array<TZoomEntry, 10> ZoomEntries = {{{QT_TR_NOOP("Full Page"), 0
                                                      {"150%", 150},
                                                      {"200%", 200},
                                                      {"500%", 500}}};
-
-// Shows the busy cursor for its lifetime.
-class TBusyCursor {
-public:
-    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
 
 } // namespace
 
@@ -259,7 +251,7 @@ void TPreviewForm::done(int result) {
 }
 
 void TPreviewForm::Prepare() {
-    TBusyCursor busy;
+    TWaitCursor busy;
     SetStatus(QTr("Preparing print preview..."));
     if (!RenderedMark && Steps.ClearSelection)
         Steps.ClearSelection();
