@@ -5,6 +5,7 @@ set -euo pipefail
 PACKAGES=(
     build-essential cmake ninja-build ccache pkg-config
     libsqlite3-dev sqlite3 zlib1g-dev libminizip-dev libboost-locale-dev gettext
+    famfamfam-flag-png qt6-translations-l10n
     qt6-base-dev libgl-dev googletest libgtest-dev libgmock-dev
     clang libclang-rt-14-dev
     libxml2-utils w3c-sgml-lib

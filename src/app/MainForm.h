@@ -5,6 +5,7 @@
 #include "catalogue/CatalogueConnection.h"
 #include "settings/Settings.h"
 
+#include <QIcon>
 #include <QMainWindow>
 
 #include <array>
@@ -189,6 +190,12 @@ public:
     // The count text of the tablature list: "%d tablatures" for its rows.
     QString TabCountText() const;
 
+    // Tells every window of the program, open or hidden, that the language changed, in a fixed
+    // order, each once; then takes the help page of the new language.
+    void RetranslateAll();
+    // The help page for the language in use, taken at creation and after each language switch.
+    const std::string& HelpFilePath() const { return HelpFile; }
+
     // The layer that keeps bars, panels and the window's place between runs.
     void RestoreLayout(const ToolbarLayout& layout, bool fromDefaults) override;
     ToolbarLayout SaveLayout() override;
@@ -344,6 +351,16 @@ private:
     void ConnectSettings();
     void CloseSettings();
 
+    // Languages: the flags in the locale folder and the Language submenu of View.
+    void CreateLanguageMenu();
+    void LoadLanguageFlags();
+    void BuildLanguageMenu();
+    // tag: -1 for English, else the position of the code in LangCodes.
+    void LangMenuClick(int tag);
+    void SwitchLanguage(const std::string& code);
+    // The flag of a code's first two letters; a null image when there is none.
+    QIcon LanguageFlag(const std::string& code) const;
+
     // Window behaviour.
     bool HandleTabKey();
     // The key is the shortcut of one of the window's enabled commands, pressed in the window.
@@ -390,6 +407,14 @@ private:
     QMenu* HelpMenu = nullptr;
     // The second of the two separators that enclose the View menu's language and skin submenus.
     QAction* ViewSettingsSeparator = nullptr;
+    QMenu* LangSubMenu = nullptr;
+    QActionGroup* LangGroup = nullptr;
+    // The flag images of the locale folder and the two-letter code of each, position by position.
+    std::vector<QIcon> FlagImages;
+    std::vector<std::string> FlagCodes;
+    // The codes behind the Language submenu's entries after "English".
+    std::vector<std::string> LangCodes;
+    std::string HelpFile;
     QMenu* TabPopupMenu = nullptr;
     QMenu* ColumnsPopupMenu = nullptr;
     QMenu* ExportMenu = nullptr;

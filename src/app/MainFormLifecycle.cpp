@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 
 #include "app/ExceptionDlg.h"
+#include "app/InterfaceLanguage.h"
 #include "app/ListModel.h"
 #include "app/QtText.h"
 #include "app/SettingsForm.h"
@@ -9,6 +10,7 @@
 #include "app/browse/SongsGrid.h"
 #include "base/TypeName.h"
 #include "browse/QueryThreads.h"
+#include "settings/Languages.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -53,9 +55,10 @@ TMainForm::TMainForm(SettingsFiles files, THooks hooks) : Files(std::move(files)
 void TMainForm::FormCreate() {
     setObjectName("MainForm");
     // The language comes before any text is put into the window.
-    UseLanguage(ReadStartLanguage(Files));
+    UseInterfaceLanguage(ReadStartLanguage(Files));
     CreateActions();
     CreateMenus();
+    CreateLanguageMenu();
     CreateToolbars();
     CreateSongsArea();
     CreatePanels();
@@ -74,6 +77,7 @@ void TMainForm::FormCreate() {
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
             &TMainForm::UpdateActions);
     TranslateForm();
+    HelpFile = HelpFileName();
     SongsInfoLabel->setText(QTr("All Tablatures"));
     SetStatusText(QTr("Ready"));
     resize(675, 552);
@@ -132,6 +136,8 @@ void TMainForm::FormShow() {
     ApplySortButtons();
     BuildEngineMenu();
     SelectEngine(Settings.WebSearch.SelectedItem);
+    LoadLanguageFlags();
+    BuildLanguageMenu();
     for (QMenu* menu : {DatabaseMenu, SearchMenu, TablaturesMenu, ViewMenu, HelpMenu})
         menu->menuAction()->setVisible(!menu->isEmpty());
     CreateQueryManagers();

@@ -83,6 +83,11 @@ void TMainForm::OpenSettings(bool onGridTab) {
                     UpdateActions();
                 },
             .IconSizeChanged = [this](bool large) { SetLargeIcons(large); },
+            .LanguageChosen =
+                [this](const std::string& code) {
+                    SwitchLanguage(code);
+                    BuildLanguageMenu();
+                },
         });
     }
     SettingsWindow->Open(onGridTab);

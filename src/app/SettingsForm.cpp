@@ -142,11 +142,6 @@ QWidget* TSettingsForm::CreateBasicTab() {
     CBLanguage = new QComboBox(LanguageGroup);
     CBLanguage->setObjectName("CBLanguage");
     LanguageLabel->setBuddy(CBLanguage);
-    LanguageNote = new QLabel(LanguageGroup);
-    LanguageNote->setObjectName("LanguageNote");
-    LanguageNote->setWordWrap(true);
-    LanguageNote->hide();
-    connect(CBLanguage, &QComboBox::currentIndexChanged, this, &TSettingsForm::ShowLanguageNote);
     CodePageLabel = new QLabel(LanguageGroup);
     CodePageLabel->setWordWrap(true);
     CBCodePage = new QComboBox(LanguageGroup);
@@ -155,7 +150,6 @@ QWidget* TSettingsForm::CreateBasicTab() {
     auto* language = new QVBoxLayout(LanguageGroup);
     language->addWidget(LanguageLabel);
     language->addWidget(CBLanguage);
-    language->addWidget(LanguageNote);
     language->addWidget(CodePageLabel);
     language->addWidget(CBCodePage);
 
@@ -253,7 +247,6 @@ void TSettingsForm::TranslateForm() {
     WebSearchTabs->setTabText(1, QTr("Web Search"));
     LanguageGroup->setTitle(QTr("Language"));
     LanguageLabel->setText(QTr("UI Language"));
-    LanguageNote->setText(QTr("The new language is used from the next start."));
     CodePageLabel->setText(QTr("Encoding for non-unicode tablatures"));
     ZipGroup->setTitle(QTr("Zip archivation"));
     ZipExistsLabel->setText(QTr("When Zip file already exists:"));
@@ -321,7 +314,7 @@ void TSettingsForm::FormShow() {
     if (!s.Main.FullGridMode)
         Host.Grid->ApplyGridView(true, s.Main.GridLines);
     Columns->Fill();
-    FillLanguages();
+    FillLanguageSelector();
     FillCodePages();
     rbNewZip->setChecked(s.Zip.OverwriteZip);
     rbAddToZip->setChecked(!s.Zip.OverwriteZip);
@@ -342,25 +335,22 @@ void TSettingsForm::FormShow() {
     show();
 }
 
-void TSettingsForm::FillLanguages() {
-    Codes.clear();
-    for (const std::string& code : LanguagesWithCatalogue("default"))
-        if (code != "en")
-            Codes.push_back(code);
+void TSettingsForm::FillLanguageSelector() {
+    Codes = SelectableLanguages();
     const QSignalBlocker blocker(CBLanguage);
     CBLanguage->clear();
     CBLanguage->addItem(QString::fromStdString(LanguageName("en")));
     for (const std::string& code : Codes)
         CBLanguage->addItem(QString::fromStdString(LanguageName(code)));
-    const std::string chosen =
-        Host.Settings.Lang.Language.empty() ? CurrentLanguage() : Host.Settings.Lang.Language;
-    CBLanguage->setCurrentIndex(LanguageSelectorIndex(Codes, chosen));
-    ShowLanguageNote();
+    CBLanguage->setCurrentIndex(LanguageSelectorIndex(Codes, CurrentLanguage()));
 }
 
-void TSettingsForm::ShowLanguageNote() {
-    LanguageNote->setVisible(CBLanguage->currentIndex() >= 0 &&
-                             LanguageSelectorIndex(Codes, CurrentLanguage()) != CBLanguage->currentIndex());
+// A selection left as it was keeps the language in use, also one without a catalogue of its own.
+void TSettingsForm::ApplySelectedLanguage() {
+    const int selected = CBLanguage->currentIndex();
+    if (selected < 0 || selected == LanguageSelectorIndex(Codes, CurrentLanguage()) || !Host.LanguageChosen)
+        return;
+    Host.LanguageChosen(LanguageAtSelectorIndex(Codes, selected));
 }
 
 void TSettingsForm::FillCodePages() {
@@ -409,15 +399,10 @@ void TSettingsForm::BtnOKClick() {
     Host.Grid->SaveVisibilityTable();
     if (CBCodePage->currentIndex() >= 0)
         s.Lang.CodePage = CBCodePage->currentIndex();
-    // Switching the interface at once comes with the language menu; until then the choice is
-    // kept for the next start.
-    const int language = CBLanguage->currentIndex();
-    s.Lang.Language = language == LanguageSelectorIndex(Codes, CurrentLanguage())
-                          ? std::string()
-                          : LanguageAtSelectorIndex(Codes, language);
     s.Search.UseThreads = CBUseThreads->isChecked();
     if (Host.Applied)
         Host.Applied();
+    ApplySelectedLanguage();
     accept();
 }
 

@@ -43,6 +43,8 @@ struct TSettingsHost {
     std::function<void()> Closed;
     // The user chose the large (true) or the small image set on the toolbar page.
     std::function<void(bool)> IconSizeChanged;
+    // OK with another language selected: switch to the code and translate every window again.
+    std::function<void(const std::string&)> LanguageChosen;
 };
 
 // The settings window ("Settings"): search, list, archive, language and code-page options, the
@@ -82,10 +84,10 @@ private:
     void TranslateForm();
     void FormShow();
     void FormClose();
-    void FillLanguages();
+    void FillLanguageSelector();
+    void ApplySelectedLanguage();
     void FillCodePages();
     void SetControlsEnabled(bool enabled);
-    void ShowLanguageNote();
 
     TSettingsHost Host;
     std::vector<std::string> Codes;
@@ -100,7 +102,6 @@ private:
     QGroupBox* LanguageGroup;
     QLabel* LanguageLabel;
     QComboBox* CBLanguage;
-    QLabel* LanguageNote;
     QLabel* CodePageLabel;
     QComboBox* CBCodePage;
     QGroupBox* ZipGroup;

@@ -51,6 +51,12 @@ std::string HelpFileName() {
     return HelpFileName(DataFolder(), CurrentLanguage());
 }
 
+std::vector<std::string> SelectableLanguages() {
+    std::vector<std::string> codes = LanguagesWithCatalogue("default");
+    std::erase(codes, "en");
+    return codes;
+}
+
 std::string LanguageName(const std::string& code) {
     const QLocale locale(QString::fromStdString(code));
     if (locale.language() == QLocale::C || locale.language() == QLocale::AnyLanguage)

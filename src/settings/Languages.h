@@ -13,6 +13,10 @@ std::string HelpFileName(const std::string& folder, const std::string& languageC
 // The same for the program folder and the language in use.
 std::string HelpFileName();
 
+// The codes offered after "English" in the language selector and the Language menu: those with a
+// catalogue of domain "default", "en" left out.
+std::vector<std::string> SelectableLanguages();
+
 // English name of a language code: "de" gives "German", "pt_BR" "Portuguese (Brazil)"; a code
 // without a name gives the code itself.
 std::string LanguageName(const std::string& code);

@@ -148,8 +148,7 @@ SettingsOrigin ReadSettings(const SettingsFiles& files, AppSettings& settings, W
 void WriteSettings(const SettingsFiles& files, const AppSettings& settings, const WSEngineList& engines,
                    TLayoutHost* host) {
     TIniFile config(files.Config);
-    config.WriteString("Lang", "Language",
-                       settings.Lang.Language.empty() ? CurrentLanguage() : settings.Lang.Language);
+    config.WriteString("Lang", "Language", CurrentLanguage());
     config.WriteInteger("Lang", "CodePage", settings.Lang.CodePage);
     WriteMain(config, settings.Main);
     WriteSearch(config, settings.Search);

@@ -50,8 +50,6 @@ struct ZipSettings {
 
 struct LangSettings {
     int CodePage = 0; // position in the code-page selector: CodePageAt (CodePages.h)
-    // The language chosen in the settings window for the next start; empty: the language in use.
-    std::string Language;
 
     bool operator==(const LangSettings&) const = default;
 };
