@@ -121,7 +121,7 @@ TEST_F(SettingsFormTest, OkTakesEachSettingAndCancelLeavesIt) {
              const auto de = std::find(codes.begin(), codes.end(), "de");
              Part<QComboBox>(w, "CBLanguage")->setCurrentIndex(static_cast<int>(de - codes.begin()) + 1);
          },
-         [](const AppSettings& s) { return s.Lang.Language == "de"; }},
+         [](const AppSettings&) { return CurrentLanguage() == "de"; }},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.Name);
