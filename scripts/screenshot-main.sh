@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # screenshot-main.sh [BUILD_DIR]: renders the main window over a small demo catalogue to
-# docs/main-window.png, and its print preview to docs/print-preview.png, on the offscreen
-# platform and with a settings folder of its own.
+# docs/main-window.png, the same in German to docs/german.png, and its print preview to
+# docs/print-preview.png, on the offscreen platform and with settings folders of their own.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-gui}
@@ -40,3 +40,8 @@ echo "$root/docs/main-window.png"
 XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data QT_QPA_PLATFORM=offscreen \
     "$build/quiravel" --screenshot-preview "$root/docs/print-preview.png"
 echo "$root/docs/print-preview.png"
+mkdir -p "$work/config-de/Quiravel"
+printf '[Main]\nDatabaseName=%s\n[Lang]\nLanguage=de\n' "$db" >"$work/config-de/Quiravel/config.ini"
+XDG_CONFIG_HOME=$work/config-de XDG_DATA_HOME=$work/data QT_QPA_PLATFORM=offscreen \
+    "$build/quiravel" --screenshot "$root/docs/german.png"
+echo "$root/docs/german.png"
