@@ -1,11 +1,13 @@
 #include "base/Translate.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <set>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -43,6 +45,20 @@ TEST_F(TranslateTest, MissingTranslationFallsBackToTheSource) {
     EXPECT_EQ(TrD("SQLite", "Done."), "Done.");
     UseLanguage("xx");
     EXPECT_EQ(Tr("Done."), "Done.");
+}
+
+// Every message SQLite gives for a result code, as the windows show it, in German and Russian.
+TEST_F(TranslateTest, SQLitesMessagesAreTranslated) {
+    std::vector<int> codes = {SQLITE_ROW, SQLITE_DONE, SQLITE_ABORT_ROLLBACK};
+    for (int code = SQLITE_OK; code <= SQLITE_WARNING; ++code)
+        codes.push_back(code);
+    for (const char* language : {"de", "ru"}) {
+        UseLanguage(language);
+        for (const int code : codes) {
+            const char* message = sqlite3_errstr(code);
+            EXPECT_NE(TrD("SQLite", message), message) << language << " " << code;
+        }
+    }
 }
 
 TEST_F(TranslateTest, EmptyCodeTakesTheEnvironmentsLanguage) {
