@@ -1,4 +1,5 @@
 #include "MainFormTestSupport.h"
+#include "app/ToolbarLayer.h"
 #include "settings/Languages.h"
 
 #include <QAction>

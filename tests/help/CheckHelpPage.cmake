@@ -4,6 +4,8 @@
 # its language, show only pictures that are beside it, link only to anchors and files that exist,
 # and have the anchors of the English page, so that a link into any language's page finds its place.
 
+cmake_minimum_required(VERSION 3.25)
+
 set(failures)
 macro(fail text)
     list(APPEND failures "${text}")
