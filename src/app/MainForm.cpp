@@ -92,6 +92,7 @@ void TMainForm::CreateMenus() {
     ViewSettingsSeparator = ViewMenu->addSeparator();
     ViewMenu->addAction(Action(TCommandId::ACustomize));
     HelpMenu = NewMenu(menuBar(), "HelpMenu");
+    HelpMenu->addAction(Action(TCommandId::AHelpContents));
     HelpMenu->addAction(Action(TCommandId::AHelpAbout));
     for (QMenu* menu : {DatabaseMenu, SearchMenu, TablaturesMenu, ViewMenu, HelpMenu})
         menuBar()->addMenu(menu);
@@ -103,6 +104,8 @@ void TMainForm::CreateToolbars() {
     MainToolbar->addSeparator();
     CreateZipButton();
     MainToolbar->addAction(Action(TCommandId::APrint));
+    MainToolbar->addSeparator();
+    MainToolbar->addAction(Action(TCommandId::AHelpContents));
     addToolBar(Qt::TopToolBarArea, MainToolbar);
     CreateSearchToolbar();
 

@@ -96,6 +96,7 @@ enum class TCommandId {
     AColumnFilename,
     AColumnFileSize,
     AColumnFileDate,
+    AHelpContents,
     AHelpAbout,
     AZipSelected,
     AZipShowed,
@@ -153,6 +154,8 @@ public:
         std::function<QString(QFileDialog&)> ChooseSaveFile;
         // Hands a web address to the browser; QDesktopServices when empty.
         std::function<void(const QString&)> OpenAddress;
+        // The help page of the language in use; HelpFileName() when empty.
+        std::function<std::string()> HelpFileName;
     };
 
     explicit TMainForm(SettingsFiles files, THooks hooks = {});
@@ -330,6 +333,10 @@ private:
     void APrintExecute();
     void APrintPreviewExecute();
     void ClearSongsMarks();
+
+    // Help: the help page in the default browser.
+    void ConnectHelp();
+    void AHelpContentsExecute();
 
     // Web search.
     void CreateWebSearchButton();

@@ -95,6 +95,8 @@ const TCommand Commands[] = {
      QT_TR_NOOP("File Size|Toggle File Size column"), "", Owner, nullptr, true},
     {TCommandId::AColumnFileDate, "AColumnFileDate", QT_TR_NOOP("File Date"),
      QT_TR_NOOP("File Date|Toggle File Date column"), "", Owner, nullptr, true},
+    {TCommandId::AHelpContents, "AHelpContents", QT_TR_NOOP("&Contents"),
+     QT_TR_NOOP("Contents|Show the help contents"), "F1", Always, "help-browser", false},
     {TCommandId::AHelpAbout, "AHelpAbout", QT_TR_NOOP("&About..."), QT_TR_NOOP("About|About Quiravel..."), "",
      Always, nullptr, false},
     {TCommandId::AZipSelected, "AZipSelected", QT_TR_NOOP("Archive Selected"),
@@ -250,6 +252,7 @@ void TMainForm::ConnectActions() {
     ConnectOutputActions();
     ConnectWebSearch();
     ConnectSettings();
+    ConnectHelp();
     connect(Action(TCommandId::ARealTimeSearch), &QAction::toggled, this,
             [this](bool on) { Settings.Search.RealTimeSearch = on; });
     const std::pair<TCommandId, QWidget*> views[] = {
