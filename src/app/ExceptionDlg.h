@@ -5,7 +5,9 @@
 
 #include <string>
 
+class QLabel;
 class QPlainTextEdit;
+class QPushButton;
 
 // "Unexpected error": a failure that no handler caught, where it happened, and on which program
 // and system version. Shown only; the program goes on.
@@ -21,9 +23,15 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void TranslateForm();
+
     QPlainTextEdit* ErrorInfoMemo;
+    QLabel* LOccured;
+    QLabel* LReportTo;
+    QPushButton* BtnOK;
 };
 
 // The report's lines: the message, the failure's type, the class of the object that received the

@@ -2,11 +2,14 @@
 
 #include "app/ListModel.h"
 #include "app/QtText.h"
+#include "app/browse/SongsGrid.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QEvent>
+#include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -110,7 +113,8 @@ const TCommand Commands[] = {
     {TCommandId::APrint, "APrint", QT_TR_NOOP("Print"), QT_TR_NOOP("Print|Print tablature list"), "Ctrl+P",
      GridRows, "document-print", false},
     {TCommandId::APrintPreview, "APrintPreview", QT_TR_NOOP("Print Preview..."),
-     QT_TR_NOOP("Print Preview...|Show print preview window..."), "", GridRows, "document-print-preview", false},
+     QT_TR_NOOP("Print Preview...|Show print preview window..."), "", GridRows, "document-print-preview",
+     false},
     {TCommandId::AFolderModeOFF, "AFolderModeOFF", QT_TR_NOOP("Folder contents (click to switch off)"), "",
      "", Always, "folder", false},
     {TCommandId::ASearchModeOFF, "ASearchModeOFF", QT_TR_NOOP("Search results (click to switch off)"), "", "",
@@ -216,6 +220,22 @@ void TMainForm::TranslateForm() {
     HelpMenu->setTitle(QTr("&Help"));
     FillSearchComboBox();
     TranslateToolbarItems();
+    // Texts made from the state: the info line with the albums panel's caption, the status text,
+    // and the tablature list's headings, which are looked up when drawn.
+    if (InfoLineShown)
+        UpdateInfoLabel();
+    else
+        SongsInfoLabel->setText(QTr("All Tablatures"));
+    if (StatusMaker)
+        StatusLabel->setText(StatusMaker());
+    if (SongsModel->columnCount() > 0)
+        SongsGrid->horizontalHeader()->headerDataChanged(Qt::Horizontal, 0, SongsModel->columnCount() - 1);
+}
+
+void TMainForm::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        TranslateForm();
+    QMainWindow::changeEvent(event);
 }
 
 void TMainForm::UpdateActions() {

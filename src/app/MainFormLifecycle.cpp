@@ -74,8 +74,7 @@ void TMainForm::FormCreate() {
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
             &TMainForm::UpdateActions);
     TranslateForm();
-    SongsInfoLabel->setText(QTr("All Tablatures"));
-    SetStatusText(QTr("Ready"));
+    ShowStatus([] { return QTr("Ready"); });
     resize(675, 552);
     UpdateActions();
 }
