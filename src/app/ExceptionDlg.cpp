@@ -76,6 +76,8 @@ void TExceptionDlg::TranslateForm() {
     LOccured->setText(QTr("An unexpected error occured:"));
     LReportTo->setText(QTr("Please report to:"));
     BtnOK->setText(QTr("OK"));
+    if (Failure)
+        ShowLines(ExceptionReport((*Failure)[0], (*Failure)[1], (*Failure)[2]));
 }
 
 void TExceptionDlg::changeEvent(QEvent* event) {
@@ -84,7 +86,18 @@ void TExceptionDlg::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
 }
 
+void TExceptionDlg::SetFailure(const std::string& message, const std::string& typeName,
+                               const std::string& senderClass) {
+    Failure = {message, typeName, senderClass};
+    ShowLines(ExceptionReport(message, typeName, senderClass));
+}
+
 void TExceptionDlg::SetReport(const QStringList& lines) {
+    Failure.reset();
+    ShowLines(lines);
+}
+
+void TExceptionDlg::ShowLines(const QStringList& lines) {
     ErrorInfoMemo->clear();
     ErrorInfoMemo->setPlainText(lines.join('\n'));
 }
@@ -129,12 +142,12 @@ void ApplicationEventsException(const std::string& senderClass, const std::strin
     // half way through painting or run on another thread.
     QMetaObject::invokeMethod(
         qApp,
-        [lines = ExceptionReport(message, typeName, senderClass)] {
+        [message, typeName, senderClass] {
             while (QApplication::overrideCursor())
                 QApplication::restoreOverrideCursor();
             QWidget* owner = QApplication::activeModalWidget();
             TExceptionDlg dialog(owner ? owner : QApplication::activeWindow());
-            dialog.SetReport(lines);
+            dialog.SetFailure(message, typeName, senderClass);
             dialog.exec();
             ReportShown = false;
         },

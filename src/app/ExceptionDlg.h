@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <array>
+#include <optional>
 #include <string>
 
 class QLabel;
@@ -16,6 +18,8 @@ class TExceptionDlg : public QDialog {
 public:
     explicit TExceptionDlg(QWidget* parent = nullptr);
     void SetReport(const QStringList& lines);
+    // The report of ExceptionReport, made again after a language switch.
+    void SetFailure(const std::string& message, const std::string& typeName, const std::string& senderClass);
     QString Report() const;
     // A report is on screen, or about to be.
     static bool Showing();
@@ -27,8 +31,11 @@ protected:
 
 private:
     void TranslateForm();
+    void ShowLines(const QStringList& lines);
 
     QPlainTextEdit* ErrorInfoMemo;
+    // The failure shown, when SetFailure set it: message, type, sender.
+    std::optional<std::array<std::string, 3>> Failure;
     QLabel* LOccured;
     QLabel* LReportTo;
     QPushButton* BtnOK;

@@ -105,6 +105,8 @@ void TInfoForm::TranslateForm() {
     StatGrid->setFixedWidth(total + 2 * StatGrid->frameWidth());
     if (TotalRow >= 0)
         StatGrid->item(TotalRow, 0)->setText(QTr("Total"));
+    if (FileSize)
+        EFileSize->setText(QStr(FileSizeText(*FileSize)));
     FileNameLabel->setText(QTr("File Name"));
     FileSizeLabel->setText(QTr("File Size"));
     UpdatedLabel->setText(QTr("Updated"));
@@ -125,9 +127,9 @@ void TInfoForm::Execute(QWidget* parent, TCatalogueConnection& db, const std::st
 
 void TInfoForm::Fill(TCatalogueConnection& db, const std::string& path) {
     Db = &db;
-    const uintmax_t size = std::filesystem::file_size(path);
+    FileSize = std::filesystem::file_size(path);
     EFileName->setText(QStr(path));
-    EFileSize->setText(QStr(FileSizeText(size)));
+    EFileSize->setText(QStr(FileSizeText(*FileSize)));
     ELastUpdate->setText(QStr(LastUpdateText(db)));
     ShowErrorsAction->setVisible(ErrorCountOf(db) > 0);
     SetStatistics(ReadStatistics(db));

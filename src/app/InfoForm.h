@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,8 @@ private:
     QLabel* FileSizeLabel;
     QLabel* UpdatedLabel;
     QPushButton* BtnOK;
+    // The catalogue's size in bytes, shown in words of the language; none before Fill.
+    std::optional<uintmax_t> FileSize;
     // The statistics row of the total, -1 when none.
     int TotalRow = -1;
     QLineEdit* EFileName;

@@ -240,6 +240,6 @@ int TMainForm::RunModal(QDialog& dialog) {
 // For failures outside any event, where the application object cannot catch them.
 void TMainForm::ReportUnexpectedError(const std::exception& failure) {
     TExceptionDlg report(this);
-    report.SetReport(ExceptionReport(failure.what(), TypeName(failure), metaObject()->className()));
+    report.SetFailure(failure.what(), TypeName(failure), metaObject()->className());
     RunModal(report);
 }

@@ -129,8 +129,13 @@ private:
         if (const auto* combo = qobject_cast<const QComboBox*>(widget))
             for (int i = 0; i < combo->count(); ++i)
                 Add(combo, "item", combo->itemText(i));
-        if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
+        if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
             Add(edit, "placeholder", edit->placeholderText());
+            Add(edit, "text", edit->text());
+        }
+        if (const auto* memo = qobject_cast<const QPlainTextEdit*>(widget))
+            for (const QString& line : memo->toPlainText().split('\n'))
+                Add(memo, "line", line);
         if (const auto* list = qobject_cast<const QListWidget*>(widget))
             for (int i = 0; i < list->count(); ++i)
                 Add(list, "item", list->item(i)->text());
@@ -251,7 +256,10 @@ TBuilt InfoWindow(TCaseFolder& folder) {
         TCatalogueConnection Db;
         TInfoForm Form;
     };
-    const std::string db = SmallCatalogue(folder.Next());
+    // One catalogue for both windows, which show its path.
+    const std::string db = folder.Dir / "info/tabs.db3";
+    if (!std::filesystem::exists(db))
+        SmallCatalogue(folder.Dir / "info");
     auto held = std::make_shared<THeld>();
     held->Db.Open(db);
     held->Form.Fill(held->Db, db);
@@ -324,7 +332,12 @@ const TWindowCase WindowCases[] = {
          form->SetErrors({{"/t/4.gp5", "Cannot read file"}});
          return Own(std::move(form));
      }},
-    {"ExceptionDlg", [](auto&, auto&) { return Own(std::make_unique<TExceptionDlg>()); }},
+    {"ExceptionDlg",
+     [](auto&, auto&) {
+         auto dialog = std::make_unique<TExceptionDlg>();
+         dialog->SetFailure("Cannot write database", "std::runtime_error", "TMainForm");
+         return Own(std::move(dialog));
+     }},
     {"SongsFindDialog", [](auto&, auto&) { return FindDialog(); }},
     {"SQLForm",
      [](auto&, auto&) {
@@ -337,11 +350,13 @@ const TWindowCase WindowCases[] = {
     {"BalloonHint", [](auto&, auto&) { return Balloon(); }},
 };
 
-class RetranslateTest : public TMainFormFixture, public testing::WithParamInterface<TWindowCase> {
+// Each window, switched to German and to Russian.
+class RetranslateTest : public TMainFormFixture,
+                        public testing::WithParamInterface<std::tuple<TWindowCase, const char*>> {
 protected:
     TBuilt Build(const std::string& language) {
         UseLanguage(language);
-        TBuilt built = GetParam().Build(language, Folder);
+        TBuilt built = std::get<0>(GetParam()).Build(language, Folder);
         if (built.Receivers.empty())
             built.Receivers = {built.Window};
         return built;
@@ -355,15 +370,16 @@ protected:
 };
 
 TEST_P(RetranslateTest, ASwitchShowsWhatTheWindowBuiltInTheNewLanguageShowsAndBack) {
+    const std::string language = std::get<1>(GetParam());
     QStringList english, switched, back;
     {
         const TBuilt built = Build("en");
         english = TTextWalk(*built.Window).Entries;
-        Switch(built, "de");
-        const TTextWalk german(*built.Window);
-        switched = german.Entries;
-        // No English source text is left where its German translation differs.
-        for (const QString& text : german.Texts)
+        Switch(built, language);
+        const TTextWalk translated(*built.Window);
+        switched = translated.Entries;
+        // No English source text is left where its translation differs.
+        for (const QString& text : translated.Texts)
             EXPECT_EQ(QTr(text.toUtf8().constData()), text) << "left in English: " << text.toStdString();
         Switch(built, "en");
         back = TTextWalk(*built.Window).Entries;
@@ -371,14 +387,17 @@ TEST_P(RetranslateTest, ASwitchShowsWhatTheWindowBuiltInTheNewLanguageShowsAndBa
     EXPECT_FALSE(english.isEmpty());
     EXPECT_TRUE(switched != english) << "nothing changed";
     EXPECT_TRUE(back == english) << "back in English:" << Difference(back, english);
-    const TBuilt fresh = Build("de");
-    const QStringList german = TTextWalk(*fresh.Window).Entries;
-    EXPECT_TRUE(switched == german) << "switched, built in German:" << Difference(switched, german);
+    const TBuilt fresh = Build(language);
+    const QStringList built = TTextWalk(*fresh.Window).Entries;
+    EXPECT_TRUE(switched == built) << "switched, built in the language:" << Difference(switched, built);
     UseLanguage("en");
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryWindow, RetranslateTest, testing::ValuesIn(WindowCases),
-                         [](const testing::TestParamInfo<TWindowCase>& info) { return info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(EveryWindow, RetranslateTest,
+                         testing::Combine(testing::ValuesIn(WindowCases), testing::Values("de", "ru")),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).Name) + "_" + std::get<1>(info.param);
+                         });
 
 class RetranslateMainWindowTest : public TMainFormFixture {
 protected:
