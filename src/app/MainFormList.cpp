@@ -4,10 +4,10 @@
 #include "app/QtText.h"
 #include "app/browse/GridDelegates.h"
 #include "app/browse/GridLayout.h"
+#include "browse/QueryThreads.h"
 #include "app/browse/SQLForm.h"
 #include "app/browse/SongsGrid.h"
 #include "app/print/ListPrinting.h"
-#include "browse/QueryThreads.h"
 #include "settings/LayoutStore.h"
 
 #include <QAction>
