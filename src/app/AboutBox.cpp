@@ -5,6 +5,7 @@
 #include "settings/HomePage.h"
 
 #include <QDesktopServices>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -71,7 +72,6 @@ std::vector<TTechnology> Technologies() {
 
 TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     setObjectName("AboutBox");
-    setWindowTitle(QTr("About Quiravel"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
@@ -87,31 +87,47 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     name->setFont(bold);
     TechListBox = new QListWidget(this);
     TechListBox->setObjectName("TechListBox");
-    TechListBox->setToolTip(QTr("Double-click on selected item for more information"));
     TechListBox->setFixedSize(FontScaled(fontMetrics(), 260), FontScaled(fontMetrics(), 110));
     connect(TechListBox, &QListWidget::itemDoubleClicked, this, &TAboutBox::TechListBoxDblClick);
-    auto* ok = new QPushButton(QTr("OK"), this);
-    ok->setObjectName("BtnOK");
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    BtnOK = new QPushButton(this);
+    BtnOK->setObjectName("BtnOK");
+    BtnOK->setDefault(true);
+    connect(BtnOK, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* texts = new QVBoxLayout;
     texts->addWidget(name);
-    texts->addWidget(new QLabel(QTr("Copyright © the Quiravel developers"), this));
+    LCopyright = new QLabel(this);
+    texts->addWidget(LCopyright);
     QLabel* link = LinkLabel(HomePageUrl, this);
     link->setObjectName("LHomePage");
     texts->addWidget(link);
     texts->addSpacing(8);
-    texts->addWidget(new QLabel(QTr("Third-party technologies:"), this));
+    LTechnologies = new QLabel(this);
+    texts->addWidget(LTechnologies);
     texts->addWidget(TechListBox);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(ok);
+    buttons->addWidget(BtnOK);
     texts->addLayout(buttons);
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(picture, 0, Qt::AlignTop);
     layout->addLayout(texts);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    TranslateForm();
+}
+
+void TAboutBox::TranslateForm() {
+    setWindowTitle(QTr("About Quiravel"));
+    TechListBox->setToolTip(QTr("Double-click on selected item for more information"));
+    LCopyright->setText(QTr("Copyright © the Quiravel developers"));
+    LTechnologies->setText(QTr("Third-party technologies:"));
+    BtnOK->setText(QTr("OK"));
+}
+
+void TAboutBox::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        TranslateForm();
+    QDialog::changeEvent(event);
 }
 
 void TAboutBox::Execute(QWidget* parent) {

@@ -5,7 +5,9 @@
 
 #include <vector>
 
+class QLabel;
 class QListWidget;
+class QPushButton;
 class QListWidgetItem;
 
 // One third-party library the program is built with.
@@ -27,10 +29,15 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void TranslateForm();
     void TechListBoxDblClick(QListWidgetItem* item);
 
     QListWidget* TechListBox;
+    QPushButton* BtnOK;
+    QLabel* LCopyright;
+    QLabel* LTechnologies;
     std::vector<QString> Addresses;
 };

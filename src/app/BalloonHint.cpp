@@ -1,5 +1,7 @@
 #include "app/BalloonHint.h"
 
+#include "app/QtText.h"
+
 #include <QApplication>
 #include <QBitmap>
 #include <QEvent>
@@ -136,6 +138,25 @@ TBalloonHint* TBalloonHint::ShowAt(QWidget* anchor, const QString& title, const 
     if (msec > 0)
         balloon->CloseTimer.start(msec);
     return balloon;
+}
+
+TBalloonHint* TBalloonHint::ShowTranslated(QWidget* anchor, const char* title, const char* text,
+                                           TBalloonIcon icon, int msec) {
+    TBalloonHint* balloon = ShowAt(anchor, title ? QTr(title) : QString(), QTr(text), icon, msec);
+    balloon->TitleSource = title;
+    balloon->TextSource = text;
+    return balloon;
+}
+
+void TBalloonHint::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange && TextSource) {
+        TitleLabel->setText(TitleSource ? QTr(TitleSource) : QString());
+        TextLabel->setText(QTr(TextSource));
+        TextLabel->setWordWrap(TextLabel->text().size() > 60);
+        adjustSize();
+        Place();
+    }
+    QWidget::changeEvent(event);
 }
 
 TBalloonHint* TBalloonHint::Current() {

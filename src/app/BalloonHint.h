@@ -20,6 +20,10 @@ public:
     // msec 0 keeps the balloon until it is closed.
     static TBalloonHint* ShowAt(QWidget* anchor, const QString& title, const QString& text,
                                 TBalloonIcon icon = TBalloonIcon::None, int msec = 5000);
+    // ShowAt with the English sources of the title (null for none) and the text: shown in the language
+    // in use, and again in the new one after a language switch.
+    static TBalloonHint* ShowTranslated(QWidget* anchor, const char* title, const char* text,
+                                        TBalloonIcon icon = TBalloonIcon::None, int msec = 5000);
     // The balloon on screen, or null.
     static TBalloonHint* Current();
     static void CloseCurrent();
@@ -39,6 +43,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     TBalloonHint(QWidget* anchor, const QString& title, const QString& text, TBalloonIcon icon);
@@ -47,6 +52,8 @@ private:
     QPainterPath Shape() const;
     void UpdateMask();
 
+    const char* TitleSource = nullptr;
+    const char* TextSource = nullptr;
     QPointer<QWidget> AnchorWidget;
     TBalloonIcon IconKind;
     QLabel* TitleLabel;

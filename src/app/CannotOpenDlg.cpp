@@ -3,6 +3,7 @@
 #include "app/QtText.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -11,8 +12,8 @@
 
 namespace {
 
-QPushButton* AddButton(QVBoxLayout* layout, const char* name, const char* caption) {
-    auto* button = new QPushButton(QTr(caption));
+QPushButton* AddButton(QVBoxLayout* layout, const char* name) {
+    auto* button = new QPushButton;
     button->setObjectName(name);
     button->setAutoDefault(false);
     layout->addWidget(button);
@@ -23,12 +24,11 @@ QPushButton* AddButton(QVBoxLayout* layout, const char* name, const char* captio
 
 TCannotOpenDlg::TCannotOpenDlg(QWidget* parent) : QDialog(parent) {
     setObjectName("CannotOpenDlg");
-    setWindowTitle(QTr("Cannot Open Database"));
     auto* picture = new QLabel(this);
     const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
     picture->setPixmap(
         style()->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, this).pixmap(size, size));
-    auto* heading = new QLabel(QTr("Cannot open database."), this);
+    LHeading = new QLabel(this);
     LDatabaseError = new QLabel(this);
     LDatabaseError->setObjectName("LDatabaseError");
     LDatabaseError->setWordWrap(true);
@@ -36,7 +36,7 @@ TCannotOpenDlg::TCannotOpenDlg(QWidget* parent) : QDialog(parent) {
     LDatabaseError->setMinimumWidth(300);
 
     auto* texts = new QVBoxLayout;
-    texts->addWidget(heading);
+    texts->addWidget(LHeading);
     texts->addWidget(LDatabaseError);
     auto* top = new QHBoxLayout;
     top->addWidget(picture, 0, Qt::AlignTop);
@@ -44,13 +44,28 @@ TCannotOpenDlg::TCannotOpenDlg(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     auto* buttons = new QVBoxLayout;
-    QPushButton* openAnother = AddButton(buttons, "BtnOpenAnother", QT_TR_NOOP("Open another database"));
-    BtnCreateNew = AddButton(buttons, "BtnCreateNew", QT_TR_NOOP("Create new database"));
-    QPushButton* doNothing = AddButton(buttons, "BtnDoNothing", QT_TR_NOOP("Do nothing"));
+    BtnOpenAnother = AddButton(buttons, "BtnOpenAnother");
+    BtnCreateNew = AddButton(buttons, "BtnCreateNew");
+    BtnDoNothing = AddButton(buttons, "BtnDoNothing");
     layout->addLayout(buttons);
-    connect(openAnother, &QPushButton::clicked, this, [this] { done(OpenAnother); });
+    connect(BtnOpenAnother, &QPushButton::clicked, this, [this] { done(OpenAnother); });
     connect(BtnCreateNew, &QPushButton::clicked, this, [this] { done(CreateNew); });
-    connect(doNothing, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BtnDoNothing, &QPushButton::clicked, this, &QDialog::reject);
+    TranslateForm();
+}
+
+void TCannotOpenDlg::TranslateForm() {
+    setWindowTitle(QTr("Cannot Open Database"));
+    LHeading->setText(QTr("Cannot open database."));
+    BtnOpenAnother->setText(QTr("Open another database"));
+    BtnCreateNew->setText(QTr("Create new database"));
+    BtnDoNothing->setText(QTr("Do nothing"));
+}
+
+void TCannotOpenDlg::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        TranslateForm();
+    QDialog::changeEvent(event);
 }
 
 void TCannotOpenDlg::SetError(const QString& text) {

@@ -23,8 +23,14 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void TranslateForm();
+
+    QLabel* LHeading;
     QLabel* LDatabaseError;
+    QPushButton* BtnOpenAnother;
+    QPushButton* BtnDoNothing;
     QPushButton* BtnCreateNew;
 };

@@ -3,6 +3,7 @@
 #include "app/QtText.h"
 #include "app/browse/SongsGrid.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -55,6 +56,12 @@ void TColumnEditor::TranslateForm() {
     WidthLabel->setText(QTr("Selected column width"));
     if (!Filling)
         FillKeeping(ColumnsListBox->currentRow());
+}
+
+void TColumnEditor::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        TranslateForm();
+    QGroupBox::changeEvent(event);
 }
 
 void TColumnEditor::Fill() {

@@ -25,6 +25,9 @@ public:
     void BtnColumnUpClick();
     void BtnColumnDownClick();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void FillKeeping(int selected);
     bool ValidLine() const;

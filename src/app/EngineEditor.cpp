@@ -2,6 +2,7 @@
 
 #include "app/QtText.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -105,6 +106,12 @@ void TEngineEditor::TranslateForm() {
     UrlsLabel->setText(QTr("Search URLs:"));
     for (int field = 0; field < 4; ++field)
         WSMemoTabs->setTabText(field, QTr(UrlTabs[field]));
+}
+
+void TEngineEditor::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        TranslateForm();
+    QWidget::changeEvent(event);
 }
 
 int TEngineEditor::SelectedPosition() const {

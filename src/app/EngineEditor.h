@@ -32,6 +32,9 @@ public:
     void BtnWSDownClick();
     void WebSearchListBoxClick();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void RefreshList();
     void RefreshDetails();

@@ -5,6 +5,7 @@
 #include "catalogue/Statistics.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -35,27 +36,25 @@ QWidget* TopPanel(QWidget* parent, QLabel* message) {
 TErrorForm::TErrorForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint) {
     setObjectName("ErrorForm");
-    setWindowTitle(QTr("Errors"));
     setMinimumSize(300, 250);
     resize(432, 315);
-    LMessage = new QLabel(QTr("Following errors were encoutered when updating database:"));
+    LMessage = new QLabel;
     LMessage->setObjectName("LMessage");
     LMessage->setWordWrap(true);
     ErrorsGrid = new QTableWidget(0, 2, this);
     ErrorsGrid->setObjectName("ErrorsGrid");
-    ErrorsGrid->setHorizontalHeaderLabels({QTr("File Name"), QTr("Error")});
     ErrorsGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     ErrorsGrid->verticalHeader()->hide();
     ErrorsGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ErrorsGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     ErrorsGrid->setWordWrap(false);
-    auto* ok = new QPushButton(QTr("OK"), this);
-    ok->setObjectName("BtnOK");
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    BtnOK = new QPushButton(this);
+    BtnOK->setObjectName("BtnOK");
+    BtnOK->setDefault(true);
+    connect(BtnOK, &QPushButton::clicked, this, &QDialog::accept);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
-    bottom->addWidget(ok);
+    bottom->addWidget(BtnOK);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(TopPanel(this, LMessage));
@@ -64,6 +63,20 @@ TErrorForm::TErrorForm(QWidget* parent)
     body->addWidget(ErrorsGrid, 1);
     body->addLayout(bottom);
     layout->addLayout(body, 1);
+    TranslateForm();
+}
+
+void TErrorForm::TranslateForm() {
+    setWindowTitle(QTr("Errors"));
+    LMessage->setText(QTr("Following errors were encoutered when updating database:"));
+    ErrorsGrid->setHorizontalHeaderLabels({QTr("File Name"), QTr("Error")});
+    BtnOK->setText(QTr("OK"));
+}
+
+void TErrorForm::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        TranslateForm();
+    QDialog::changeEvent(event);
 }
 
 void TErrorForm::SetErrors(const std::vector<TErrorEntry>& errors) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 class QLabel;
+class QPushButton;
 class QTableWidget;
 class TCatalogueConnection;
 struct TErrorEntry;
@@ -18,7 +19,13 @@ public:
     static void Execute(QWidget* parent, TCatalogueConnection& db);
     void SetErrors(const std::vector<TErrorEntry>& errors);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void TranslateForm();
+
     QLabel* LMessage;
+    QPushButton* BtnOK;
     QTableWidget* ErrorsGrid;
 };

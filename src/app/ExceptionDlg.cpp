@@ -5,6 +5,7 @@
 #include "settings/HomePage.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -28,7 +29,6 @@ QString Line(const char* label, const QString& value) {
 
 TExceptionDlg::TExceptionDlg(QWidget* parent) : QDialog(parent) {
     setObjectName("ExceptionDlg");
-    setWindowTitle(QTr("Unexpected error"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
@@ -43,17 +43,18 @@ TExceptionDlg::TExceptionDlg(QWidget* parent) : QDialog(parent) {
     ErrorInfoMemo->setFrameShape(QFrame::NoFrame);
     ErrorInfoMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ErrorInfoMemo->setFixedSize(FontScaled(fontMetrics(), 360), 4 * fontMetrics().lineSpacing() + 10);
-    auto* ok = new QPushButton(QTr("OK"), this);
-    ok->setObjectName("BtnOK");
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    BtnOK = new QPushButton(this);
+    BtnOK->setObjectName("BtnOK");
+    BtnOK->setDefault(true);
+    connect(BtnOK, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* texts = new QVBoxLayout;
-    texts->addWidget(new QLabel(QTr("An unexpected error occured:"), this));
+    LOccured = new QLabel(this);
+    texts->addWidget(LOccured);
     texts->addWidget(ErrorInfoMemo);
-    auto* reportTo = new QLabel(QTr("Please report to:"), this);
-    reportTo->setObjectName("LReportTo");
-    texts->addWidget(reportTo);
+    LReportTo = new QLabel(this);
+    LReportTo->setObjectName("LReportTo");
+    texts->addWidget(LReportTo);
     QLabel* link = LinkLabel(QString(HomePageUrl) + SupportPage, this);
     link->setObjectName("LSupportLink");
     texts->addWidget(link);
@@ -62,14 +63,41 @@ TExceptionDlg::TExceptionDlg(QWidget* parent) : QDialog(parent) {
     top->addLayout(texts);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(ok);
+    buttons->addWidget(BtnOK);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    TranslateForm();
+}
+
+void TExceptionDlg::TranslateForm() {
+    setWindowTitle(QTr("Unexpected error"));
+    LOccured->setText(QTr("An unexpected error occured:"));
+    LReportTo->setText(QTr("Please report to:"));
+    BtnOK->setText(QTr("OK"));
+    if (Failure)
+        ShowLines(ExceptionReport((*Failure)[0], (*Failure)[1], (*Failure)[2]));
+}
+
+void TExceptionDlg::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        TranslateForm();
+    QDialog::changeEvent(event);
+}
+
+void TExceptionDlg::SetFailure(const std::string& message, const std::string& typeName,
+                               const std::string& senderClass) {
+    Failure = {message, typeName, senderClass};
+    ShowLines(ExceptionReport(message, typeName, senderClass));
 }
 
 void TExceptionDlg::SetReport(const QStringList& lines) {
+    Failure.reset();
+    ShowLines(lines);
+}
+
+void TExceptionDlg::ShowLines(const QStringList& lines) {
     ErrorInfoMemo->clear();
     ErrorInfoMemo->setPlainText(lines.join('\n'));
 }
@@ -114,12 +142,12 @@ void ApplicationEventsException(const std::string& senderClass, const std::strin
     // half way through painting or run on another thread.
     QMetaObject::invokeMethod(
         qApp,
-        [lines = ExceptionReport(message, typeName, senderClass)] {
+        [message, typeName, senderClass] {
             while (QApplication::overrideCursor())
                 QApplication::restoreOverrideCursor();
             QWidget* owner = QApplication::activeModalWidget();
             TExceptionDlg dialog(owner ? owner : QApplication::activeWindow());
-            dialog.SetReport(lines);
+            dialog.SetFailure(message, typeName, senderClass);
             dialog.exec();
             ReportShown = false;
         },

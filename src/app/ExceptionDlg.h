@@ -3,9 +3,13 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <array>
+#include <optional>
 #include <string>
 
+class QLabel;
 class QPlainTextEdit;
+class QPushButton;
 
 // "Unexpected error": a failure that no handler caught, where it happened, and on which program
 // and system version. Shown only; the program goes on.
@@ -14,6 +18,8 @@ class TExceptionDlg : public QDialog {
 public:
     explicit TExceptionDlg(QWidget* parent = nullptr);
     void SetReport(const QStringList& lines);
+    // The report of ExceptionReport, made again after a language switch.
+    void SetFailure(const std::string& message, const std::string& typeName, const std::string& senderClass);
     QString Report() const;
     // A report is on screen, or about to be.
     static bool Showing();
@@ -21,9 +27,18 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void TranslateForm();
+    void ShowLines(const QStringList& lines);
+
     QPlainTextEdit* ErrorInfoMemo;
+    // The failure shown, when SetFailure set it: message, type, sender.
+    std::optional<std::array<std::string, 3>> Failure;
+    QLabel* LOccured;
+    QLabel* LReportTo;
+    QPushButton* BtnOK;
 };
 
 // The report's lines: the message, the failure's type, the class of the object that received the

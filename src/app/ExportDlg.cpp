@@ -20,9 +20,8 @@ TExportResult Guarded(const TExportDlg::TExportRun& exportRows, const TExportOpt
 
 } // namespace
 
-TExportDlg::TExportDlg(QWidget* parent) : TProgressDlg(parent, "ExportDlg", "ExportProgress") {
-    setWindowTitle(QTr("Exporting database..."));
-}
+TExportDlg::TExportDlg(QWidget* parent)
+    : TProgressDlg(parent, "ExportDlg", "ExportProgress", QT_TR_NOOP("Exporting database...")) {}
 
 TExportResult TExportDlg::Run(const TExportRun& exportRows, TExportOptions options) {
     std::atomic<bool> stop{false};

@@ -6,9 +6,11 @@
 #include "catalogue/Statistics.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -44,7 +46,6 @@ QString Kilobytes(const std::optional<double>& value) {
 
 TInfoForm::TInfoForm(QWidget* parent) : QDialog(parent) {
     setObjectName("InfoForm");
-    setWindowTitle(QTr("Database Information"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     EFileName = ReadOnlyBox(this, "EFileName");
     EFileSize = ReadOnlyBox(this, "EFileSize");
@@ -52,12 +53,44 @@ TInfoForm::TInfoForm(QWidget* parent) : QDialog(parent) {
     ShowErrorsAction = ELastUpdate->addAction(style()->standardIcon(QStyle::SP_MessageBoxWarning),
                                               QLineEdit::TrailingPosition);
     ShowErrorsAction->setObjectName("ShowErrorsAction");
-    ShowErrorsAction->setToolTip(QTr("Show error list"));
     ShowErrorsAction->setVisible(false);
     connect(ShowErrorsAction, &QAction::triggered, this, &TInfoForm::ELastUpdateSubEditButton0Click);
 
     StatGrid = new QTableWidget(0, 4, this);
     StatGrid->setObjectName("StatGrid");
+    StatGrid->verticalHeader()->hide();
+    StatGrid->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    StatGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    StatGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    StatGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    StatGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    StatGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    BtnOK = new QPushButton(this);
+    BtnOK->setObjectName("BtnOK");
+    BtnOK->setDefault(true);
+    connect(BtnOK, &QPushButton::clicked, this, &QDialog::accept);
+    FileNameLabel = new QLabel(this);
+    FileSizeLabel = new QLabel(this);
+    UpdatedLabel = new QLabel(this);
+    auto* form = new QFormLayout;
+    form->addRow(FileNameLabel, EFileName);
+    form->addRow(FileSizeLabel, EFileSize);
+    form->addRow(UpdatedLabel, ELastUpdate);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BtnOK);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(StatGrid);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    TranslateForm();
+}
+
+void TInfoForm::TranslateForm() {
+    setWindowTitle(QTr("Database Information"));
+    ShowErrorsAction->setToolTip(QTr("Show error list"));
     StatGrid->setHorizontalHeaderLabels(
         {QTr("Tablatures"), QTr("Count"), QTr("Total Size (KB)"), QTr("Avg. Size (KB)")});
     // Widths for an 8-point font, grown with the font and never narrower than the heading.
@@ -69,31 +102,21 @@ TInfoForm::TInfoForm(QWidget* parent) : QDialog(parent) {
         StatGrid->setColumnWidth(column, width);
         total += width;
     }
-    StatGrid->verticalHeader()->hide();
-    StatGrid->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
-    StatGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    StatGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    StatGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    StatGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    StatGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     StatGrid->setFixedWidth(total + 2 * StatGrid->frameWidth());
+    if (TotalRow >= 0)
+        StatGrid->item(TotalRow, 0)->setText(QTr("Total"));
+    if (FileSize)
+        EFileSize->setText(QStr(FileSizeText(*FileSize)));
+    FileNameLabel->setText(QTr("File Name"));
+    FileSizeLabel->setText(QTr("File Size"));
+    UpdatedLabel->setText(QTr("Updated"));
+    BtnOK->setText(QTr("OK"));
+}
 
-    auto* ok = new QPushButton(QTr("OK"), this);
-    ok->setObjectName("BtnOK");
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    auto* form = new QFormLayout;
-    form->addRow(QTr("File Name"), EFileName);
-    form->addRow(QTr("File Size"), EFileSize);
-    form->addRow(QTr("Updated"), ELastUpdate);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(StatGrid);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+void TInfoForm::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        TranslateForm();
+    QDialog::changeEvent(event);
 }
 
 void TInfoForm::Execute(QWidget* parent, TCatalogueConnection& db, const std::string& path) {
@@ -104,9 +127,9 @@ void TInfoForm::Execute(QWidget* parent, TCatalogueConnection& db, const std::st
 
 void TInfoForm::Fill(TCatalogueConnection& db, const std::string& path) {
     Db = &db;
-    const uintmax_t size = std::filesystem::file_size(path);
+    FileSize = std::filesystem::file_size(path);
     EFileName->setText(QStr(path));
-    EFileSize->setText(QStr(FileSizeText(size)));
+    EFileSize->setText(QStr(FileSizeText(*FileSize)));
     ELastUpdate->setText(QStr(LastUpdateText(db)));
     ShowErrorsAction->setVisible(ErrorCountOf(db) > 0);
     SetStatistics(ReadStatistics(db));
@@ -115,9 +138,12 @@ void TInfoForm::Fill(TCatalogueConnection& db, const std::string& path) {
 // The last row is the total: grey, with its name translated; the family names show as stored.
 void TInfoForm::SetStatistics(const std::vector<TStatRow>& rows) {
     StatGrid->setRowCount(static_cast<int>(rows.size()));
+    TotalRow = -1;
     for (int row = 0; row < StatGrid->rowCount(); ++row) {
         const TStatRow& stat = rows[row];
         const bool total = row + 1 == StatGrid->rowCount();
+        if (stat.Type == "Total")
+            TotalRow = row;
         QTableWidgetItem* cells[] = {
             Cell(stat.Type == "Total" ? QTr("Total") : QStr(stat.Type), false),
             Cell(QString::number(stat.Count), true),

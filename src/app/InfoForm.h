@@ -2,11 +2,15 @@
 
 #include <QDialog>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 class QAction;
+class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTableWidget;
 class TCatalogueConnection;
 struct TStatRow;
@@ -22,10 +26,22 @@ public:
     static void Execute(QWidget* parent, TCatalogueConnection& db, const std::string& path);
     void Fill(TCatalogueConnection& db, const std::string& path);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void TranslateForm();
     void SetStatistics(const std::vector<TStatRow>& rows);
     void ELastUpdateSubEditButton0Click();
 
+    QLabel* FileNameLabel;
+    QLabel* FileSizeLabel;
+    QLabel* UpdatedLabel;
+    QPushButton* BtnOK;
+    // The catalogue's size in bytes, shown in words of the language; none before Fill.
+    std::optional<uintmax_t> FileSize;
+    // The statistics row of the total, -1 when none.
+    int TotalRow = -1;
     QLineEdit* EFileName;
     QLineEdit* EFileSize;
     QLineEdit* ELastUpdate;

@@ -154,14 +154,19 @@ void TMainForm::CreateSearchToolbar() {
     addToolBar(Qt::TopToolBarArea, SearchToolbar);
 }
 
-// The field chosen stays the setting's; refilling the items changes no choice.
+// The field names in the language in use. Refilling keeps the field chosen (the setting's at the
+// first filling; a position that names no field becomes "All") and changes no choice.
 void TMainForm::FillSearchComboBox() {
     const QSignalBlocker blocker(SearchComboBox);
+    const char* const fields[] = {QT_TR_NOOP("Title"), QT_TR_NOOP("Artist"), QT_TR_NOOP("Album"),
+                                  QT_TR_NOOP("All")};
+    constexpr int count = static_cast<int>(std::size(fields));
+    const int chosen = SearchComboBox->count() == 0 ? ChoiceNumber(Settings.Search.SearchComboBox)
+                                                    : SearchComboBox->currentIndex();
     SearchComboBox->clear();
-    for (const char* field :
-         {QT_TR_NOOP("Title"), QT_TR_NOOP("Artist"), QT_TR_NOOP("Album"), QT_TR_NOOP("All")})
+    for (const char* field : fields)
         SearchComboBox->addItem(QTr(field));
-    SearchComboBox->setCurrentIndex(ChoiceNumber(Settings.Search.SearchComboBox));
+    SearchComboBox->setCurrentIndex(chosen >= 0 && chosen < count ? chosen : count - 1);
 }
 
 QDockWidget* TMainForm::CreateSidePanel(const char* name, QTableView*& grid, TListModel*& model,
@@ -329,5 +334,11 @@ QString TMainForm::StatusText() const {
 }
 
 void TMainForm::SetStatusText(const QString& text) {
+    StatusMaker = nullptr;
     StatusLabel->setText(text);
+}
+
+void TMainForm::ShowStatus(std::function<QString()> make) {
+    StatusLabel->setText(make());
+    StatusMaker = std::move(make);
 }

@@ -189,7 +189,10 @@ public:
     // Gives the main and search toolbars the large or the small image set.
     void SetLargeIcons(bool large);
     QString StatusText() const;
+    // A status text shown as it is (a file name, a message from elsewhere).
     void SetStatusText(const QString& text);
+    // A status text in the language in use, made by make now and again after a language switch.
+    void ShowStatus(std::function<QString()> make);
     // The count text of the tablature list: "%d tablatures" for its rows.
     QString TabCountText() const;
 
@@ -211,6 +214,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     QMenu* createPopupMenu() override;
 
 private:
@@ -264,6 +268,7 @@ private:
     // Carries out a reply of the browse session; true when it consumed the event.
     bool Carry(const TBrowseReply& reply);
     void UpdateInfoLabel();
+    TSongsState SongsState() const;
     QTableView* Grid(TBrowseList list) const;
     TListModel* Model(TBrowseList list) const;
     TQThreadManager* Manager(TBrowseList list) const;
@@ -388,6 +393,10 @@ private:
     ToolbarLayout LoadedLayout;
     std::string StartFile;
     bool FirstShowDone = false;
+    // The info line has been set from the browse state; before that it reads "All Tablatures".
+    bool InfoLineShown = false;
+    // Makes the status text again after a language switch; empty for a text shown as it is.
+    std::function<QString()> StatusMaker;
 
     QToolBar* MainToolbar = nullptr;
     QToolBar* SearchToolbar = nullptr;

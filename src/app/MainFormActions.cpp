@@ -2,11 +2,14 @@
 
 #include "app/ListModel.h"
 #include "app/QtText.h"
+#include "app/browse/SongsGrid.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QEvent>
+#include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -218,6 +221,22 @@ void TMainForm::TranslateForm() {
     HelpMenu->setTitle(QTr("&Help"));
     FillSearchComboBox();
     TranslateToolbarItems();
+    // Texts made from the state: the info line with the albums panel's caption, the status text,
+    // and the tablature list's headings, which are looked up when drawn.
+    if (InfoLineShown)
+        UpdateInfoLabel();
+    else
+        SongsInfoLabel->setText(QTr("All Tablatures"));
+    if (StatusMaker)
+        StatusLabel->setText(StatusMaker());
+    if (SongsModel->columnCount() > 0)
+        SongsGrid->horizontalHeader()->headerDataChanged(Qt::Horizontal, 0, SongsModel->columnCount() - 1);
+}
+
+void TMainForm::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        TranslateForm();
+    QMainWindow::changeEvent(event);
 }
 
 void TMainForm::UpdateActions() {

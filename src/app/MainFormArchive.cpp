@@ -215,7 +215,7 @@ void TMainForm::ReportArchive(const TZipRunResult& result, bool closed, const st
         return ShowBox(QMessageBox::Critical, QStr(error), "ZipErrorBox");
     }
     const QString added = QStr(AddedText(result));
-    SetStatusText(added);
+    ShowStatus([result] { return QStr(AddedText(result)); });
     if (result.Failed)
         ShowBox(QMessageBox::Critical, QStr(result.Error) + "\n" + added, "ZipErrorBox");
 }

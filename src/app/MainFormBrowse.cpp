@@ -3,9 +3,9 @@
 #include "app/ListModel.h"
 #include "app/QtText.h"
 #include "app/SideListNavigation.h"
-#include "browse/QueryThreads.h"
 #include "app/browse/SongsGrid.h"
 #include "app/browse/SongsStatus.h"
+#include "browse/QueryThreads.h"
 
 #include <QAction>
 #include <QApplication>
@@ -157,6 +157,7 @@ QString TMainForm::TabCountText() const {
 void TMainForm::UpdateInfoLabel() {
     // The side lists draw their current row by the choices that may have changed with the label.
     RepaintSideLists();
+    InfoLineShown = true;
     const TInfoLine line = Session.InfoLine();
     AlbumsPanel->setWindowTitle(QStr(line.AlbumsCaption));
     SongsInfoLabel->setText(QStr(line.Text));

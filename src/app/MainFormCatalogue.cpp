@@ -25,14 +25,17 @@ bool FileMissing(const std::string& path) {
 } // namespace
 
 void TMainForm::LoadCatalogue(const std::string& path, const QString& loadingText) {
-    SetStatusText(loadingText.isEmpty() ? QTr("Loading database...") : loadingText);
+    if (loadingText.isEmpty())
+        ShowStatus([] { return QTr("Loading database..."); });
+    else
+        SetStatusText(loadingText);
     WaitForQueryThreads();
     TWaitCursor wait;
     Session.CatalogueClosed();
     DeactivateLists();
     CloseConnections();
     if (FileMissing(path)) {
-        SetStatusText(QTr("Database not loaded"));
+        ShowStatus([] { return QTr("Database not loaded"); });
         Settings.Main.DatabaseName.clear();
         throw EDatabaseError(Tr("File not found"));
     }
@@ -47,7 +50,7 @@ void TMainForm::LoadCatalogue(const std::string& path, const QString& loadingTex
         throw;
     }
     Settings.Main.DatabaseName = path;
-    SetStatusText(TabCountText());
+    ShowStatus([this] { return TabCountText(); });
 }
 
 void TMainForm::DeactivateLists() {
@@ -83,7 +86,7 @@ void TMainForm::OpenCatalogue(std::string path) {
         return;
     } catch (const EDatabaseError& e) {
         Session.CatalogueClosed();
-        SetStatusText(QTr("Database not loaded"));
+        ShowStatus([] { return QTr("Database not loaded"); });
         TCannotOpenDlg dialog(this);
         dialog.SetError(QStr(path) + "\n" + QString::fromUtf8(e.what()));
         dialog.SetCanCreate(Action(TCommandId::ANewDB) != nullptr);

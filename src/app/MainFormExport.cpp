@@ -100,13 +100,14 @@ void TMainForm::ExportDatabase(TCommandId command) {
     if (!result.Ok)
         return ShowBox(QMessageBox::Critical, QStr(ExportFailureText(target, result.Message)),
                        "ExportErrorBox");
-    const std::string count = std::to_string(result.Written);
-    SetStatusText(QStr(
-        result.Stopped
-            ? FillText(TrN("Export stopped: %d tablature written.", "Export stopped: %d tablatures written.",
-                           result.Written),
-                       {count})
-            : FillText(TrN("%d tablature exported.", "%d tablatures exported.", result.Written), {count})));
+    ShowStatus([written = result.Written, stopped = result.Stopped] {
+        const std::string count = std::to_string(written);
+        return QStr(
+            stopped ? FillText(TrN("Export stopped: %d tablature written.",
+                                   "Export stopped: %d tablatures written.", written),
+                               {count})
+                    : FillText(TrN("%d tablature exported.", "%d tablatures exported.", written), {count}));
+    });
     // The worksheet's row limit, or texts cut to fit the database's columns.
     if (!result.Message.empty()) {
         QMessageBox box(QMessageBox::Warning, QTr("Warning"), QStr(result.Message), QMessageBox::Ok, this);

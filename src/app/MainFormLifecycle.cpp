@@ -78,8 +78,7 @@ void TMainForm::FormCreate() {
             &TMainForm::UpdateActions);
     TranslateForm();
     HelpFile = HelpFileName();
-    SongsInfoLabel->setText(QTr("All Tablatures"));
-    SetStatusText(QTr("Ready"));
+    ShowStatus([] { return QTr("Ready"); });
     resize(675, 552);
     UpdateActions();
 }
@@ -247,6 +246,6 @@ int TMainForm::RunModal(QDialog& dialog) {
 // For failures outside any event, where the application object cannot catch them.
 void TMainForm::ReportUnexpectedError(const std::exception& failure) {
     TExceptionDlg report(this);
-    report.SetReport(ExceptionReport(failure.what(), TypeName(failure), metaObject()->className()));
+    report.SetFailure(failure.what(), TypeName(failure), metaObject()->className());
     RunModal(report);
 }

@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 
 #include "app/ListModel.h"
+#include "app/QtText.h"
 #include "app/browse/GridDelegates.h"
 #include "app/browse/GridLayout.h"
 #include "browse/QueryThreads.h"
@@ -114,7 +115,7 @@ void TMainForm::RepaintSideLists() {
     AlbumsGrid->viewport()->update();
 }
 
-void TMainForm::UpdateSongsStatus(TSongsEvent event, const QString& hint) {
+TSongsState TMainForm::SongsState() const {
     TSongsState state;
     state.CatalogueOpen = Session.CatalogueOpen();
     state.Rows = SongsModel->ResultSet().get();
@@ -124,8 +125,18 @@ void TMainForm::UpdateSongsStatus(TSongsEvent event, const QString& hint) {
     state.Marked = SongsGrid->MarkedRows().size();
     state.CurrentRow = SongsGrid->currentIndex().isValid() ? SongsGrid->currentIndex().row() : -1;
     state.DecimalPoint = QLocale::system().decimalPoint().front();
-    if (const std::optional<QString> text = SongsStatusText(event, state, hint))
-        SetStatusText(*text);
+    return state;
+}
+
+void TMainForm::UpdateSongsStatus(TSongsEvent event, const QString& hint) {
+    const std::optional<QString> text = SongsStatusText(event, SongsState(), hint);
+    if (!text)
+        return;
+    // A command's hint is shown as it came; the list's own texts are made again from its state.
+    if (event == TSongsEvent::HintChanged && !SplitHint(hint).StatusTip.isEmpty())
+        return SetStatusText(*text);
+    ShowStatus(
+        [this, event, shown = *text] { return SongsStatusText(event, SongsState(), {}).value_or(shown); });
 }
 
 void TMainForm::ASQLQueryExecute() {

@@ -44,8 +44,8 @@ void TMainForm::SearchTextChanged(const QString& text) {
 }
 
 void TMainForm::ShowEmptySearchHint() {
-    TBalloonHint::ShowAt(SearchEditBox, {}, QTr("Write something here"), TBalloonIcon::None,
-                         EmptySearchHintMsec);
+    TBalloonHint::ShowTranslated(SearchEditBox, nullptr, QT_TR_NOOP("Write something here"),
+                                 TBalloonIcon::None, EmptySearchHintMsec);
     SearchEditBox->setFocus();
 }
 

@@ -35,7 +35,7 @@ void TMainForm::AUpdateDBExecute() {
     const std::optional<TScanRequest> request = UpdateForm->Execute(Connection);
     if (!request)
         return;
-    SetStatusText(QTr("Updating") + " " + QStr(Settings.Main.DatabaseName) + "...");
+    ShowStatus([name = QStr(Settings.Main.DatabaseName)] { return QTr("Updating") + " " + name + "..."; });
     ScanIntoCatalogue(*request, QTr("Loading updated database..."));
 }
 
@@ -51,7 +51,7 @@ void TMainForm::ANewDBExecute() {
         return;
     // The new path is the current one whatever the scan's outcome.
     Settings.Main.DatabaseName = NewDBForm->DatabasePath();
-    SetStatusText(QTr("Creating") + " " + QStr(Settings.Main.DatabaseName) + "...");
+    ShowStatus([name = QStr(Settings.Main.DatabaseName)] { return QTr("Creating") + " " + name + "..."; });
     ScanIntoCatalogue(NewDBForm->Request(), QTr("Loading database..."));
 }
 
@@ -80,7 +80,7 @@ void TMainForm::ScanIntoCatalogue(const TScanRequest& request, const QString& lo
     try {
         LoadCatalogue(path, loadingText);
     } catch (const EDatabaseError& e) {
-        SetStatusText(QTr("Database not loaded"));
+        ShowStatus([] { return QTr("Database not loaded"); });
         QMessageBox box(QMessageBox::Critical, QTr("Error"), QStr(path) + "\n" + QString::fromUtf8(e.what()),
                         QMessageBox::Ok, this);
         RunModal(box);

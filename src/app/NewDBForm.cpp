@@ -16,27 +16,34 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TNewDBForm::TNewDBForm(QWidget* parent) : TScanSetupForm(parent, QTr("New Database")) {
+TNewDBForm::TNewDBForm(QWidget* parent) : TScanSetupForm(parent, QT_TR_NOOP("New Database")) {
     setObjectName("NewDBForm");
-    auto* label = new QLabel(QTr("Database filename:"), this);
+    DatabaseLabel = new QLabel(this);
     DatabaseEditbox = new QLineEdit(this);
     DatabaseEditbox->setObjectName("DatabaseEditbox");
-    label->setBuddy(DatabaseEditbox);
+    DatabaseLabel->setBuddy(DatabaseEditbox);
     BtnSelectFile = new QToolButton(this);
     BtnSelectFile->setObjectName("BtnSelectFile");
     BtnSelectFile->setText("...");
-    BtnSelectFile->setToolTip(QTr("Select file name"));
     auto* row = new QHBoxLayout;
     row->addWidget(DatabaseEditbox);
     row->addWidget(BtnSelectFile);
-    FieldsArea()->addWidget(label);
+    FieldsArea()->addWidget(DatabaseLabel);
     FieldsArea()->addLayout(row);
-    BtnOpenDB = new QPushButton(QTr("Open..."), this);
+    BtnOpenDB = new QPushButton(this);
     BtnOpenDB->setObjectName("BtnOpenDB");
     ButtonRow()->insertWidget(0, BtnOpenDB);
     connect(BtnSelectFile, &QToolButton::clicked, this, &TNewDBForm::BtnSelectFileClick);
     connect(BtnOpenDB, &QPushButton::clicked, this, [this] { done(OpenResult); });
     connect(DatabaseEditbox, &QLineEdit::textEdited, this, [this] { ChosenByDialog = false; });
+    TranslateForm();
+}
+
+void TNewDBForm::TranslateForm() {
+    TScanSetupForm::TranslateForm();
+    DatabaseLabel->setText(QTr("Database filename:"));
+    BtnSelectFile->setToolTip(QTr("Select file name"));
+    BtnOpenDB->setText(QTr("Open..."));
 }
 
 int TNewDBForm::Execute(const std::string& databasePath) {
@@ -71,7 +78,7 @@ void TNewDBForm::BtnSelectFileClick() {
 bool TNewDBForm::AcceptRequest() {
     const QString path = DatabaseEditbox->text();
     if (TrimBlanks(path).isEmpty()) {
-        Complain(DatabaseEditbox, QTr("Select database filename!"));
+        Complain(DatabaseEditbox, QT_TR_NOOP("Select database filename!"));
         return false;
     }
     const QFileInfo file(path);

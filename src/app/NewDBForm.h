@@ -2,6 +2,7 @@
 
 #include "app/ScanSetupForm.h"
 
+class QLabel;
 class QLineEdit;
 class QToolButton;
 
@@ -24,10 +25,12 @@ public:
 
 protected:
     bool AcceptRequest() override;
+    void TranslateForm() override;
 
 private:
     void BtnSelectFileClick();
 
+    QLabel* DatabaseLabel;
     QLineEdit* DatabaseEditbox;
     QToolButton* BtnSelectFile;
     QPushButton* BtnOpenDB;

@@ -3,6 +3,7 @@
 #include "app/FormText.h"
 
 #include <QCloseEvent>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
@@ -52,8 +53,8 @@ private:
     QObject Context;
 };
 
-TProgressDlg::TProgressDlg(QWidget* parent, const char* name, const char* barName)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+TProgressDlg::TProgressDlg(QWidget* parent, const char* name, const char* barName, const char* caption)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), Caption(caption) {
     setObjectName(name);
     Progress = new QProgressBar(this);
     Progress->setObjectName(barName);
@@ -61,7 +62,7 @@ TProgressDlg::TProgressDlg(QWidget* parent, const char* name, const char* barNam
     Progress->setFormat(QStringLiteral("%p%"));
     Progress->setValue(0);
     Progress->setMinimumWidth(FontScaled(fontMetrics(), 260));
-    BtnCancel = new QPushButton(QTr("Cancel"), this);
+    BtnCancel = new QPushButton(this);
     BtnCancel->setObjectName("BtnCancel");
     connect(BtnCancel, &QPushButton::clicked, this, &TProgressDlg::Cancel);
     auto* buttons = new QHBoxLayout;
@@ -72,6 +73,18 @@ TProgressDlg::TProgressDlg(QWidget* parent, const char* name, const char* barNam
     layout->addWidget(Progress);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    TranslateForm();
+}
+
+void TProgressDlg::TranslateForm() {
+    setWindowTitle(QTr(Caption));
+    BtnCancel->setText(QTr("Cancel"));
+}
+
+void TProgressDlg::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        TranslateForm();
+    QDialog::changeEvent(event);
 }
 
 TProgressDlg::~TProgressDlg() = default;

@@ -16,8 +16,8 @@ class TMainThreadRelay;
 class TProgressDlg : public QDialog {
     Q_OBJECT
 public:
-    // barName: the object name of the progress bar.
-    TProgressDlg(QWidget* parent, const char* name, const char* barName);
+    // barName: the object name of the progress bar; caption: the English source of the title.
+    TProgressDlg(QWidget* parent, const char* name, const char* barName, const char* caption);
     ~TProgressDlg() override;
 
     int Percent() const;
@@ -46,11 +46,14 @@ protected:
     void WorkerEnded();
 
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void TranslateForm();
     void ShowProgress(int percent);
     void Cancel();
 
+    const char* Caption;
     QProgressBar* Progress;
     QPushButton* BtnCancel;
     std::unique_ptr<TMainThreadRelay> Relay;

@@ -60,7 +60,10 @@ TScanDoneWnd::TScanDoneWnd(QWidget* mainWindow)
 }
 
 void TScanDoneWnd::SetResult(int added, int errors, int64_t msec) {
+    HasResult = true;
+    Added = added;
     Errors = errors;
+    Msec = msec;
     LMessage->setText(ScanResultText(added, errors, msec));
     if (errors > 0)
         LMessage->setCursor(Qt::PointingHandCursor);
@@ -68,6 +71,14 @@ void TScanDoneWnd::SetResult(int added, int errors, int64_t msec) {
         LMessage->unsetCursor();
     Highlight(false);
     FitText();
+}
+
+void TScanDoneWnd::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange && HasResult) {
+        LMessage->setText(ScanResultText(Added, Errors, Msec));
+        FitText();
+    }
+    QWidget::changeEvent(event);
 }
 
 // The label takes the height its text needs; the window, of fixed size, follows it at once, so

@@ -32,6 +32,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void Restart();
@@ -43,7 +44,10 @@ private:
     QLabel* LMessage;
     QTimer* WaitTimer;
     QTimer* FadeOutTimer;
+    bool HasResult = false;
+    int Added = 0;
     int Errors = 0;
+    int64_t Msec = 0;
     int Opacity = 255;
     std::function<void()> ShowErrorList;
 };

@@ -5,6 +5,7 @@
 #include "catalogue/ScanThread.h"
 
 #include <QCloseEvent>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -94,6 +95,18 @@ private:
     QTimer Timer;
 };
 
+// The stages a scan reports, as English sources.
+constexpr const char* StageSources[] = {QT_TR_NOOP("Starting..."), QT_TR_NOOP("Processing directory:"),
+                                        QT_TR_NOOP("Finishing..."), QT_TR_NOOP("Done.")};
+
+// The source of a stage shown in the language in use; null when it is none of them.
+const char* SourceOfStage(const QString& stage) {
+    for (const char* source : StageSources)
+        if (QTr(source) == stage)
+            return source;
+    return nullptr;
+}
+
 // Lets a long path wrap after each separator.
 QString Breakable(QString path) {
     return path.replace(u'/', QStringLiteral("/\u200B"));
@@ -104,7 +117,6 @@ QString Breakable(QString path) {
 TScanForm::TScanForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName("ScanForm");
-    setWindowTitle(QTr("Updating Database"));
     setFixedSize(FontScaled(fontMetrics(), 360), FontScaled(fontMetrics(), 130));
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
@@ -121,7 +133,7 @@ TScanForm::TScanForm(QWidget* parent)
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
-    BtnCancel = new QPushButton(QTr("Cancel"), this);
+    BtnCancel = new QPushButton(this);
     BtnCancel->setObjectName("BtnCancel");
     connect(BtnCancel, &QPushButton::clicked, this, &TScanForm::BtnCancelClick);
 
@@ -139,9 +151,23 @@ TScanForm::TScanForm(QWidget* parent)
     layout->addLayout(top, 1);
     layout->addWidget(line);
     layout->addLayout(buttons);
+    TranslateForm();
 }
 
 TScanForm::~TScanForm() = default;
+
+void TScanForm::TranslateForm() {
+    setWindowTitle(QTr("Updating Database"));
+    BtnCancel->setText(QTr("Cancel"));
+    if (StageSource)
+        LStage->setText(QTr(StageSource));
+}
+
+void TScanForm::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        TranslateForm();
+    QDialog::changeEvent(event);
+}
 
 QString TScanForm::StageText() const {
     return LStage->text();
@@ -152,7 +178,8 @@ QString TScanForm::CommentText() const {
 
 TScanOutcome TScanForm::RunScan(std::vector<std::string> folders, uint8_t tabTypes, const std::string& dbFile,
                                 const std::string& codePage) {
-    LStage->setText(QTr("Starting..."));
+    StageSource = StageSources[0];
+    LStage->setText(QTr(StageSource));
     LComment->clear();
     CloseAllowed = false;
     TScanProgressRelay relay(this);
@@ -173,6 +200,7 @@ TScanOutcome TScanForm::RunScan(std::vector<std::string> folders, uint8_t tabTyp
 }
 
 void TScanForm::ShowProgress(const QString& stage, const QString& folder) {
+    StageSource = SourceOfStage(stage);
     LStage->setText(stage);
     LComment->setText(Breakable(folder));
     emit ProgressShown(stage, folder);

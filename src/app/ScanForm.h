@@ -47,14 +47,18 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     friend class TScanProgressRelay;
+    void TranslateForm();
     void ShowProgress(const QString& stage, const QString& folder);
     void ScanEnded();
     void BtnCancelClick();
 
     QLabel* LStage;
+    // The English source of the stage shown, null when the stage is none the scan is known to report.
+    const char* StageSource = nullptr;
     QLabel* LComment;
     QPushButton* BtnCancel;
     QWidget* Animation;

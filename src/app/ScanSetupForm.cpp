@@ -78,23 +78,22 @@ bool IsTyping(const QEvent& event) {
 
 } // namespace
 
-TScanSetupForm::TScanSetupForm(QWidget* parent, const QString& caption) : QDialog(parent) {
-    setWindowTitle(caption);
+TScanSetupForm::TScanSetupForm(QWidget* parent, const char* caption) : QDialog(parent), Caption(caption) {
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel(QTr("Directories to scan:"), this);
-    layout->addWidget(label);
+    DirsLabel = new QLabel(this);
+    layout->addWidget(DirsLabel);
     layout->addWidget(CreateDirsGrid());
-    label->setBuddy(DirsGrid);
+    DirsLabel->setBuddy(DirsGrid);
     layout->addWidget(CreateFormatGroup());
     Fields = new QVBoxLayout;
     layout->addLayout(Fields);
     Buttons = new QHBoxLayout;
     Buttons->addStretch();
-    BtnOK = new QPushButton(QTr("OK"), this);
+    BtnOK = new QPushButton(this);
     BtnOK->setObjectName("BtnOK");
     BtnOK->setDefault(true);
-    BtnCancel = new QPushButton(QTr("Cancel"), this);
+    BtnCancel = new QPushButton(this);
     BtnCancel->setObjectName("BtnCancel");
     Buttons->addWidget(BtnOK);
     Buttons->addWidget(BtnCancel);
@@ -102,6 +101,23 @@ TScanSetupForm::TScanSetupForm(QWidget* parent, const QString& caption) : QDialo
     layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(BtnOK, &QPushButton::clicked, this, &TScanSetupForm::BtnOKClick);
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    TScanSetupForm::TranslateForm();
+}
+
+void TScanSetupForm::TranslateForm() {
+    setWindowTitle(QTr(Caption));
+    DirsLabel->setText(QTr("Directories to scan:"));
+    for (QToolButton* button : DirButtons)
+        button->setToolTip(QTr("Select directory"));
+    FormatGroupBox->setTitle(QTr("Tablature formats"));
+    BtnOK->setText(QTr("OK"));
+    BtnCancel->setText(QTr("Cancel"));
+}
+
+void TScanSetupForm::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        TranslateForm();
+    QDialog::changeEvent(event);
 }
 
 QWidget* TScanSetupForm::CreateDirsGrid() {
@@ -133,7 +149,6 @@ QWidget* TScanSetupForm::CreateDirsGrid() {
         DirsGrid->setItem(row, 0, new QTableWidgetItem);
         auto* button = new QToolButton(DirsGrid->viewport());
         button->setText("...");
-        button->setToolTip(QTr("Select directory"));
         button->setFocusPolicy(Qt::NoFocus);
         connect(button, &QToolButton::clicked, this, [this, row] { DirButtonClick(row); });
         DirButtons[row] = button;
@@ -149,7 +164,7 @@ QWidget* TScanSetupForm::CreateDirsGrid() {
 }
 
 QWidget* TScanSetupForm::CreateFormatGroup() {
-    FormatGroupBox = new QGroupBox(QTr("Tablature formats"), this);
+    FormatGroupBox = new QGroupBox(this);
     FormatGroupBox->setObjectName("FormatGroupBox");
     auto* layout = new QVBoxLayout(FormatGroupBox);
     for (const TTabFamily& family : TabFamilies) {
@@ -243,9 +258,9 @@ uint8_t TScanSetupForm::TabTypes() const {
     return types;
 }
 
-void TScanSetupForm::Complain(QWidget* widget, const QString& message) {
+void TScanSetupForm::Complain(QWidget* widget, const char* message) {
     QApplication::beep();
-    TBalloonHint::ShowAt(widget, QTr("Error"), message, TBalloonIcon::Warning, 5000);
+    TBalloonHint::ShowTranslated(widget, QT_TR_NOOP("Error"), message, TBalloonIcon::Warning, 5000);
 }
 
 void TScanSetupForm::BtnOKClick() {
@@ -257,9 +272,9 @@ void TScanSetupForm::BtnOKClick() {
             request.Folders.push_back(folder.toStdString());
     }
     if (request.Folders.empty())
-        return Complain(DirsGrid, QTr("Select at least one directory!"));
+        return Complain(DirsGrid, QT_TR_NOOP("Select at least one directory!"));
     if (request.TabTypes == 0)
-        return Complain(FormatGroupBox, QTr("Select at least one tablature type!"));
+        return Complain(FormatGroupBox, QT_TR_NOOP("Select at least one tablature type!"));
     if (!AcceptRequest())
         return;
     TBalloonHint::CloseCurrent();

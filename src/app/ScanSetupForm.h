@@ -11,6 +11,7 @@
 class QBoxLayout;
 class QCheckBox;
 class QGroupBox;
+class QLabel;
 class QPushButton;
 class QTableWidget;
 class QToolButton;
@@ -38,15 +39,20 @@ public:
     const TScanRequest& Request() const { return LastRequest; }
 
 protected:
-    TScanSetupForm(QWidget* parent, const QString& caption);
+    // caption: the English source of the window title.
+    TScanSetupForm(QWidget* parent, const char* caption);
+    // Sets every text in the language in use; a window with texts of its own extends it and calls
+    // it from its constructor.
+    virtual void TranslateForm();
+    void changeEvent(QEvent* event) override;
     // Where a window adds its own fields, between the formats and the buttons.
     QVBoxLayout* FieldsArea() const { return Fields; }
     // Where a window adds its own buttons, left of OK.
     QBoxLayout* ButtonRow() const { return Buttons; }
     // The window's own checks after folders and formats passed; true lets OK close the window.
     virtual bool AcceptRequest() { return true; }
-    // Beeps and shows message in the error balloon at widget.
-    void Complain(QWidget* widget, const QString& message);
+    // Beeps and shows message (an English source) in the error balloon at widget.
+    void Complain(QWidget* widget, const char* message);
     void showEvent(QShowEvent* event) override;
 
     QTableWidget* DirsGrid;
@@ -66,6 +72,8 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool GridKey(QEvent* event);
 
+    const char* Caption;
+    QLabel* DirsLabel;
     std::array<QToolButton*, DirRows> DirButtons{};
     QVBoxLayout* Fields;
     QBoxLayout* Buttons;

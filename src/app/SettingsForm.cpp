@@ -13,6 +13,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -275,6 +276,12 @@ void TSettingsForm::TranslateForm() {
     Columns->TranslateForm();
     Engines->TranslateForm();
     GUICustomizer->TranslateForm();
+}
+
+void TSettingsForm::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        TranslateForm();
+    QDialog::changeEvent(event);
 }
 
 void TSettingsForm::Open(bool onGridTab) {

@@ -76,6 +76,9 @@ public:
 
     void done(int result) override;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     QWidget* CreateBasicTab();
     QWidget* CreateGridTab();

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -62,32 +63,32 @@ TSongsFindDialog::TSongsFindDialog(QTableView* view)
       WholeCellBox(new QCheckBox(this)), BtnFindNext(new QPushButton(this)),
       BtnFindPrevious(new QPushButton(this)), NoteLabel(new QLabel(this)) {
     setObjectName("SongsFindDialog");
-    setWindowTitle(QTr("Find"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     FindEdit->setObjectName("FindEdit");
     MatchCaseBox->setObjectName("MatchCaseBox");
-    MatchCaseBox->setText(QTr("Match &case"));
     WholeCellBox->setObjectName("WholeCellBox");
-    WholeCellBox->setText(QTr("&Whole cell"));
     BtnFindNext->setObjectName("BtnFindNext");
-    BtnFindNext->setText(QTr("Find &Next"));
     BtnFindNext->setDefault(true);
     BtnFindPrevious->setObjectName("BtnFindPrevious");
-    BtnFindPrevious->setText(QTr("Find &Previous"));
     NoteLabel->setObjectName("NoteLabel");
     auto* buttons = new QDialogButtonBox(Qt::Vertical, this);
     buttons->addButton(BtnFindNext, QDialogButtonBox::ActionRole);
     buttons->addButton(BtnFindPrevious, QDialogButtonBox::ActionRole);
-    QPushButton* close = buttons->addButton(QDialogButtonBox::Close);
-    close->setObjectName("BtnClose");
-    close->setText(QTr("Close"));
+    // Not the box's standard Close, whose caption the box sets again on a language switch.
+    BtnClose = buttons->addButton(QString(), QDialogButtonBox::RejectRole);
+    BtnClose->setObjectName("BtnClose");
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(BtnFindNext, &QPushButton::clicked, this, [this] { FindNext(false); });
     connect(BtnFindPrevious, &QPushButton::clicked, this, [this] { FindNext(true); });
-    connect(FindEdit, &QLineEdit::textChanged, NoteLabel, &QLabel::clear);
+    connect(FindEdit, &QLineEdit::textChanged, this, [this] {
+        NoteShown = false;
+        ShowNote();
+    });
 
     auto* fields = new QFormLayout;
-    fields->addRow(QTr("Find &what:"), FindEdit);
+    FindLabel = new QLabel(this);
+    FindLabel->setBuddy(FindEdit);
+    fields->addRow(FindLabel, FindEdit);
     fields->addRow(MatchCaseBox);
     fields->addRow(WholeCellBox);
     fields->addRow(NoteLabel);
@@ -95,6 +96,31 @@ TSongsFindDialog::TSongsFindDialog(QTableView* view)
     layout->addLayout(fields, 1);
     layout->addWidget(buttons);
     FindEdit->setMinimumWidth(FindEdit->fontMetrics().averageCharWidth() * 30);
+    TranslateForm();
+}
+
+void TSongsFindDialog::TranslateForm() {
+    setWindowTitle(QTr("Find"));
+    FindLabel->setText(QTr("Find &what:"));
+    MatchCaseBox->setText(QTr("Match &case"));
+    WholeCellBox->setText(QTr("&Whole cell"));
+    BtnFindNext->setText(QTr("Find &Next"));
+    BtnFindPrevious->setText(QTr("Find &Previous"));
+    BtnClose->setText(QTr("Close"));
+    ShowNote();
+}
+
+void TSongsFindDialog::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        TranslateForm();
+    QDialog::changeEvent(event);
+}
+
+void TSongsFindDialog::ShowNote() {
+    if (!NoteShown)
+        NoteLabel->clear();
+    else
+        NoteLabel->setText(QStr(FillText(Tr("\"%s\" was not found."), {NotFound.toStdString()})));
 }
 
 void TSongsFindDialog::Attach(QTableView* view) {
@@ -124,10 +150,13 @@ bool TSongsFindDialog::FindNext(bool backward) {
     const QModelIndex found = FindCell(*View, FindEdit->text(), options, from);
     if (!found.isValid()) {
         QApplication::beep();
-        NoteLabel->setText(QStr(FillText(Tr("\"%s\" was not found."), {FindEdit->text().toStdString()})));
+        NotFound = FindEdit->text();
+        NoteShown = true;
+        ShowNote();
         return false;
     }
-    NoteLabel->clear();
+    NoteShown = false;
+    ShowNote();
     View->setCurrentIndex(found);
     View->scrollTo(found);
     return true;

@@ -21,12 +21,23 @@ public:
     // Moves the view's current row to the next match; false, with a note in the dialog, when none.
     bool FindNext(bool backward);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void TranslateForm();
+    void ShowNote();
+
     QTableView* View;
+    // The text last not found, shown in the note while NoteShown.
+    QString NotFound;
+    bool NoteShown = false;
     QLineEdit* FindEdit;
     QCheckBox* MatchCaseBox;
     QCheckBox* WholeCellBox;
     QPushButton* BtnFindNext;
     QPushButton* BtnFindPrevious;
     QLabel* NoteLabel;
+    QLabel* FindLabel;
+    QPushButton* BtnClose;
 };

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeySequenceEdit>
@@ -188,6 +189,22 @@ void TToolbarCustomizer::TranslateForm() {
         FillBarItems();
     }
     FitListsToCaptions();
+    if (auto* edit = ShortcutEdit->findChild<QLineEdit*>())
+        edit->setPlaceholderText(SpTr("Press shortcut"));
+    if (ShortcutTarget) {
+        QListWidgetItem* line = CommandsList->currentItem();
+        if (!line || Layer.Item(line->data(NameRole).toString()) != ShortcutTarget)
+            line = BarItemsList->currentItem();
+        if (line && Layer.Item(line->data(NameRole).toString()) == ShortcutTarget)
+            ShortcutCommand->setText(line->text());
+    }
+    ShowShortcutWarning();
+}
+
+void TToolbarCustomizer::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        TranslateForm();
+    QWidget::changeEvent(event);
 }
 
 void TToolbarCustomizer::FitListsToCaptions() {
@@ -348,25 +365,37 @@ void TToolbarCustomizer::ShowShortcutOf(QListWidgetItem* line) {
         edit->setPlaceholderText(SpTr("Press shortcut"));
     ShortcutEdit->setEnabled(item != nullptr);
     BtnClearShortcut->setEnabled(item != nullptr);
-    ShortcutWarningLabel->clear();
+    WarningOwner = nullptr;
+    ShowShortcutWarning();
 }
 
 bool TToolbarCustomizer::AssignShortcut(const QKeySequence& sequence) {
     QAction* command = ChosenCommand();
     if (!command)
         return false;
-    if (const QAction* owner = Layer.ShortcutOwner(sequence, command)) {
-        QString caption = owner->text();
-        caption.remove('&');
-        ShortcutWarningLabel->setText(SpTr("The shortcut %1 is already used by \"%2\".")
-                                          .arg(sequence.toString(QKeySequence::NativeText), caption));
+    if (QAction* owner = Layer.ShortcutOwner(sequence, command)) {
+        WarningSequence = sequence;
+        WarningOwner = owner;
+        ShowShortcutWarning();
         ShortcutEdit->setKeySequence(command->shortcut());
         return false;
     }
-    ShortcutWarningLabel->clear();
+    WarningOwner = nullptr;
+    ShowShortcutWarning();
     command->setShortcut(sequence);
     emit Layer.Changed();
     return true;
+}
+
+void TToolbarCustomizer::ShowShortcutWarning() {
+    if (!WarningOwner) {
+        ShortcutWarningLabel->clear();
+        return;
+    }
+    QString caption = WarningOwner->text();
+    caption.remove('&');
+    ShortcutWarningLabel->setText(SpTr("The shortcut %1 is already used by \"%2\".")
+                                      .arg(WarningSequence.toString(QKeySequence::NativeText), caption));
 }
 
 QString TToolbarCustomizer::ShortcutWarning() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QKeySequence>
+#include <QPointer>
 #include <QWidget>
 
 class QAction;
@@ -43,8 +45,12 @@ signals:
     // The user chose the large (true) or the small image set.
     void IconSizeChanged(bool large);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     QToolBar* CurrentBar() const;
+    void ShowShortcutWarning();
     void FillCommands();
     // Wide enough for the longest caption of any bar, in the current language.
     void FitListsToCaptions();
@@ -79,4 +85,8 @@ private:
     QRadioButton* RBSmallImages;
     QVBoxLayout* Extra;
     QAction* ShortcutTarget = nullptr;
+    // What the shortcut warning tells: the sequence and the command that has it; no command when
+    // there is no warning.
+    QKeySequence WarningSequence;
+    QPointer<QAction> WarningOwner;
 };

@@ -6,7 +6,7 @@
 
 #include <QPushButton>
 
-TUpdateForm::TUpdateForm(QWidget* parent) : TScanSetupForm(parent, QTr("Update Database")) {
+TUpdateForm::TUpdateForm(QWidget* parent) : TScanSetupForm(parent, QT_TR_NOOP("Update Database")) {
     setObjectName("UpdateForm");
 }
 

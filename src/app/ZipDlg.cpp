@@ -2,9 +2,8 @@
 
 #include "app/QtText.h"
 
-TZipDlg::TZipDlg(QWidget* parent) : TProgressDlg(parent, "ZipDlg", "ZipProgress") {
-    setWindowTitle(QTr("Adding files to archive..."));
-}
+TZipDlg::TZipDlg(QWidget* parent)
+    : TProgressDlg(parent, "ZipDlg", "ZipProgress", QT_TR_NOOP("Adding files to archive...")) {}
 
 TZipRunResult TZipDlg::Run(TZipArchive& archive, TZipJob job) {
     const bool single = job.Mode == TZipMode::Current;

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -12,25 +13,25 @@
 
 TZipExistsDlg::TZipExistsDlg(QWidget* parent) : QDialog(parent) {
     setObjectName("ZipExistsDlg");
-    setWindowTitle(QTr("Zip file already exists"));
     LQuestion = new QLabel(this);
     LQuestion->setObjectName("LQuestion");
     LQuestion->setWordWrap(true);
     LQuestion->setTextFormat(Qt::PlainText);
     LQuestion->setMinimumWidth(FontScaled(fontMetrics(), 300));
-    rbAddToZip = new QRadioButton(QTr("Add files to existing archive"), this);
+    rbAddToZip = new QRadioButton(this);
     rbAddToZip->setObjectName("rbAddToZip");
-    rbNewZip = new QRadioButton(QTr("Create new archive"), this);
+    rbNewZip = new QRadioButton(this);
     rbNewZip->setObjectName("rbNewZip");
     rbAddToZip->setChecked(true);
-    cbAlwaysShow = new QCheckBox(QTr("Always show this dialog"), this);
+    cbAlwaysShow = new QCheckBox(this);
     cbAlwaysShow->setObjectName("cbAlwaysShow");
     cbAlwaysShow->setChecked(true);
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QTr("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName("BtnOK");
-    ok->setDefault(true);
-    buttons->addButton(QTr("Cancel"), QDialogButtonBox::RejectRole)->setObjectName("BtnCancel");
+    BtnOK = buttons->addButton(QString(), QDialogButtonBox::AcceptRole);
+    BtnOK->setObjectName("BtnOK");
+    BtnOK->setDefault(true);
+    BtnCancel = buttons->addButton(QString(), QDialogButtonBox::RejectRole);
+    BtnCancel->setObjectName("BtnCancel");
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
@@ -42,11 +43,31 @@ TZipExistsDlg::TZipExistsDlg(QWidget* parent) : QDialog(parent) {
     layout->addWidget(cbAlwaysShow);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    TranslateForm();
+}
+
+void TZipExistsDlg::TranslateForm() {
+    setWindowTitle(QTr("Zip file already exists"));
+    if (!FileName.isNull())
+        LQuestion->setText(
+            QStr(FillText(Tr("File %s already exists. Add tablatures to this archive or create new?"),
+                          {FileName.toStdString()})));
+    rbAddToZip->setText(QTr("Add files to existing archive"));
+    rbNewZip->setText(QTr("Create new archive"));
+    cbAlwaysShow->setText(QTr("Always show this dialog"));
+    BtnOK->setText(QTr("OK"));
+    BtnCancel->setText(QTr("Cancel"));
+}
+
+void TZipExistsDlg::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        TranslateForm();
+    QDialog::changeEvent(event);
 }
 
 void TZipExistsDlg::SetFileName(const QString& file) {
-    LQuestion->setText(QStr(FillText(
-        Tr("File %s already exists. Add tablatures to this archive or create new?"), {file.toStdString()})));
+    FileName = file.isNull() ? QString("") : file;
+    TranslateForm();
 }
 
 QString TZipExistsDlg::Question() const {

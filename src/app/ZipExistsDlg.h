@@ -4,6 +4,7 @@
 
 class QCheckBox;
 class QLabel;
+class QPushButton;
 class QRadioButton;
 
 // "Zip file already exists": whether an existing archive is added to or replaced, and whether to
@@ -22,9 +23,17 @@ public:
     // "Always show this dialog"; checked each time the window is made.
     bool AlwaysShow() const;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void TranslateForm();
+
+    QString FileName;
     QLabel* LQuestion;
     QRadioButton* rbAddToZip;
     QRadioButton* rbNewZip;
     QCheckBox* cbAlwaysShow;
+    QPushButton* BtnOK;
+    QPushButton* BtnCancel;
 };

@@ -8,6 +8,7 @@
 #include "settings/LayoutStore.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QHBoxLayout>
@@ -57,7 +58,6 @@ TSQLForm::TSQLForm(const TGridPropertyStore* store, QWidget* parent, TFontChoose
       Highlighter(new TSqlHighlighter(SQLMemo->document())), BtnOK(new QPushButton(this)),
       BtnCancel(new QPushButton(this)) {
     setObjectName("SQLForm");
-    setWindowTitle(Text(Tr("SQL")));
     setMinimumSize(MinimumSize);
     resize(DefaultSize);
     SQLMemo->setObjectName("SQLMemo");
@@ -65,10 +65,8 @@ TSQLForm::TSQLForm(const TGridPropertyStore* store, QWidget* parent, TFontChoose
     SQLMemo->setPlainText(QStringLiteral(" "));
     SetEditorFont(DefaultEditorFont());
     BtnOK->setObjectName("BtnOK");
-    BtnOK->setText(Text(Tr("OK")));
     BtnOK->setDefault(true);
     BtnCancel->setObjectName("BtnCancel");
-    BtnCancel->setText(Text(Tr("Cancel")));
     connect(BtnOK, &QPushButton::clicked, this, &TSQLForm::accept);
     connect(BtnCancel, &QPushButton::clicked, this, &TSQLForm::reject);
 
@@ -80,23 +78,40 @@ TSQLForm::TSQLForm(const TGridPropertyStore* store, QWidget* parent, TFontChoose
     layout->addWidget(SQLMemo, 1);
     layout->addLayout(buttons);
     CreateMenu();
+    TranslateForm();
+}
+
+// The editor's text is the user's own and stays as it is.
+void TSQLForm::TranslateForm() {
+    setWindowTitle(Text(Tr("SQL")));
+    BtnOK->setText(Text(Tr("OK")));
+    BtnCancel->setText(Text(Tr("Cancel")));
+    for (const auto& [action, caption] : MenuEntries)
+        action->setText(Text(Tr(caption)));
+}
+
+void TSQLForm::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        TranslateForm();
+    QDialog::changeEvent(event);
 }
 
 void TSQLForm::CreateMenu() {
     SQLEditMenu = new QMenu(this);
     SQLEditMenu->setObjectName("SQLEditMenu");
-    const auto add = [this](const std::string& caption, QKeySequence key, auto slot) {
-        QAction* action = SQLEditMenu->addAction(Text(caption));
+    const auto add = [this](const char* caption, QKeySequence key, auto slot) {
+        QAction* action = SQLEditMenu->addAction(QString());
+        MenuEntries.emplace_back(action, caption);
         action->setShortcut(key);
         connect(action, &QAction::triggered, this, slot);
     };
-    add(Tr("&Undo"), QKeySequence::Undo, [this] { SQLMemo->undo(); });
+    add(QT_TR_NOOP("&Undo"), QKeySequence::Undo, [this] { SQLMemo->undo(); });
     SQLEditMenu->addSeparator();
-    add(Tr("Cu&t"), QKeySequence::Cut, [this] { SQLMemo->cut(); });
-    add(Tr("&Copy"), QKeySequence::Copy, [this] { SQLMemo->copy(); });
-    add(Tr("&Paste"), QKeySequence::Paste, [this] { SQLMemo->paste(); });
+    add(QT_TR_NOOP("Cu&t"), QKeySequence::Cut, [this] { SQLMemo->cut(); });
+    add(QT_TR_NOOP("&Copy"), QKeySequence::Copy, [this] { SQLMemo->copy(); });
+    add(QT_TR_NOOP("&Paste"), QKeySequence::Paste, [this] { SQLMemo->paste(); });
     SQLEditMenu->addSeparator();
-    add(Tr("Change &Font..."), QKeySequence(), [this] { ChangeFont(); });
+    add(QT_TR_NOOP("Change &Font..."), QKeySequence(), [this] { ChangeFont(); });
     SQLMemo->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(SQLMemo, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { SQLEditMenu->popup(SQLMemo->viewport()->mapToGlobal(at)); });
@@ -143,8 +158,9 @@ void TSQLForm::accept() {
         QDialog::accept();
         return;
     }
-    TBalloonHint::ShowAt(SQLMemo, Text(Tr("Error")), Text(Tr("Write SQL here or click \"Cancel\".")),
-                         TBalloonIcon::Warning, BalloonMsec);
+    TBalloonHint::ShowTranslated(SQLMemo, QT_TR_NOOP("Error"),
+                                 QT_TR_NOOP("Write SQL here or click \"Cancel\"."), TBalloonIcon::Warning,
+                                 BalloonMsec);
 }
 
 void TSQLForm::done(int result) {

@@ -5,7 +5,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+class QAction;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
@@ -41,8 +44,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void TranslateForm();
     void CreateMenu();
     void SetEditorFont(const QFont& font);
     void LoadState();
@@ -53,6 +58,8 @@ private:
     QPlainTextEdit* SQLMemo;
     TSqlHighlighter* Highlighter;
     QMenu* SQLEditMenu = nullptr;
+    // The edit menu's entries with the English sources of their captions.
+    std::vector<std::pair<QAction*, const char*>> MenuEntries;
     QPushButton* BtnOK;
     QPushButton* BtnCancel;
 };

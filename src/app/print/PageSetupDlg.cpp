@@ -4,9 +4,11 @@
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -20,46 +22,49 @@ constexpr double MaxMargin = 500;
 TPageSetupDlg::TPageSetupDlg(std::function<void()> printerSetup, QWidget* parent)
     : QDialog(parent), PrinterSetup(std::move(printerSetup)) {
     setObjectName("PageSetupDlg");
-    setWindowTitle(QTr("Page Setup"));
 
-    auto* margins = new QGroupBox(QTr("Margins"), this);
-    auto* marginForm = new QFormLayout(margins);
+    MarginsGroup = new QGroupBox(this);
+    auto* marginForm = new QFormLayout(MarginsGroup);
     LeftEdit = MarginField("LeftEdit");
     RightEdit = MarginField("RightEdit");
     TopEdit = MarginField("TopEdit");
     BottomEdit = MarginField("BottomEdit");
-    marginForm->addRow(QTr("Left"), LeftEdit);
-    marginForm->addRow(QTr("Right"), RightEdit);
-    marginForm->addRow(QTr("Top"), TopEdit);
-    marginForm->addRow(QTr("Bottom"), BottomEdit);
+    LeftLabel = new QLabel(MarginsGroup);
+    RightLabel = new QLabel(MarginsGroup);
+    TopLabel = new QLabel(MarginsGroup);
+    BottomLabel = new QLabel(MarginsGroup);
+    marginForm->addRow(LeftLabel, LeftEdit);
+    marginForm->addRow(RightLabel, RightEdit);
+    marginForm->addRow(TopLabel, TopEdit);
+    marginForm->addRow(BottomLabel, BottomEdit);
 
-    FitWidthBox = Check("FitWidthBox", QT_TR_NOOP("Fit grid width"));
-    ChangeWidthsBox = Check("ChangeWidthsBox", QT_TR_NOOP("Do not scale grid; change column widths instead"));
-    OptimalWidthsBox = Check("OptimalWidthsBox", QT_TR_NOOP("Optimal column widths"));
-    StretchLinesBox = Check("StretchLinesBox", QT_TR_NOOP("Stretch long lines"));
+    FitWidthBox = Check("FitWidthBox");
+    ChangeWidthsBox = Check("ChangeWidthsBox");
+    OptimalWidthsBox = Check("OptimalWidthsBox");
+    StretchLinesBox = Check("StretchLinesBox");
 
-    auto* titles = new QGroupBox(QTr("Colontitles"), this);
-    PageNumberBox = Check("PageNumberBox", QT_TR_NOOP("Page Number"));
-    PrintDateBox = Check("PrintDateBox", QT_TR_NOOP("Print Date"));
-    AtTopButton = new QRadioButton(QTr("At top"), titles);
+    TitlesGroup = new QGroupBox(this);
+    PageNumberBox = Check("PageNumberBox");
+    PrintDateBox = Check("PrintDateBox");
+    AtTopButton = new QRadioButton(TitlesGroup);
     AtTopButton->setObjectName("AtTopButton");
-    AtBottomButton = new QRadioButton(QTr("At bottom"), titles);
+    AtBottomButton = new QRadioButton(TitlesGroup);
     AtBottomButton->setObjectName("AtBottomButton");
-    auto* titleLayout = new QVBoxLayout(titles);
+    auto* titleLayout = new QVBoxLayout(TitlesGroup);
     for (QWidget* w :
          std::initializer_list<QWidget*>{PageNumberBox, PrintDateBox, AtTopButton, AtBottomButton})
         titleLayout->addWidget(w);
 
-    auto* ok = new QPushButton(QTr("OK"), this);
-    ok->setObjectName("BtnOK");
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QTr("Cancel"), this);
-    cancel->setObjectName("BtnCancel");
-    auto* printer = new QPushButton(QTr("Printer Setup..."), this);
-    printer->setObjectName("BtnPrinterSetup");
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(printer, &QPushButton::clicked, this, [this] {
+    BtnOK = new QPushButton(this);
+    BtnOK->setObjectName("BtnOK");
+    BtnOK->setDefault(true);
+    BtnCancel = new QPushButton(this);
+    BtnCancel->setObjectName("BtnCancel");
+    BtnPrinterSetup = new QPushButton(this);
+    BtnPrinterSetup->setObjectName("BtnPrinterSetup");
+    connect(BtnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BtnPrinterSetup, &QPushButton::clicked, this, [this] {
         if (PrinterSetup)
             PrinterSetup();
     });
@@ -77,17 +82,45 @@ TPageSetupDlg::TPageSetupDlg(std::function<void()> printerSetup, QWidget* parent
     options->addWidget(StretchLinesBox);
     options->addStretch(1);
     auto* top = new QHBoxLayout;
-    top->addWidget(margins);
+    top->addWidget(MarginsGroup);
     top->addLayout(options, 1);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(printer);
+    buttons->addWidget(BtnPrinterSetup);
     buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    buttons->addWidget(BtnOK);
+    buttons->addWidget(BtnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(titles);
+    layout->addWidget(TitlesGroup);
     layout->addLayout(buttons);
+    TranslateForm();
+}
+
+void TPageSetupDlg::TranslateForm() {
+    setWindowTitle(QTr("Page Setup"));
+    MarginsGroup->setTitle(QTr("Margins"));
+    LeftLabel->setText(QTr("Left"));
+    RightLabel->setText(QTr("Right"));
+    TopLabel->setText(QTr("Top"));
+    BottomLabel->setText(QTr("Bottom"));
+    FitWidthBox->setText(QTr("Fit grid width"));
+    ChangeWidthsBox->setText(QTr("Do not scale grid; change column widths instead"));
+    OptimalWidthsBox->setText(QTr("Optimal column widths"));
+    StretchLinesBox->setText(QTr("Stretch long lines"));
+    TitlesGroup->setTitle(QTr("Colontitles"));
+    PageNumberBox->setText(QTr("Page Number"));
+    PrintDateBox->setText(QTr("Print Date"));
+    AtTopButton->setText(QTr("At top"));
+    AtBottomButton->setText(QTr("At bottom"));
+    BtnOK->setText(QTr("OK"));
+    BtnCancel->setText(QTr("Cancel"));
+    BtnPrinterSetup->setText(QTr("Printer Setup..."));
+}
+
+void TPageSetupDlg::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        TranslateForm();
+    QDialog::changeEvent(event);
 }
 
 QDoubleSpinBox* TPageSetupDlg::MarginField(const char* name) {
@@ -100,8 +133,8 @@ QDoubleSpinBox* TPageSetupDlg::MarginField(const char* name) {
     return field;
 }
 
-QCheckBox* TPageSetupDlg::Check(const char* name, const char* caption) {
-    auto* box = new QCheckBox(QTr(caption), this);
+QCheckBox* TPageSetupDlg::Check(const char* name) {
+    auto* box = new QCheckBox(this);
     box->setObjectName(name);
     return box;
 }

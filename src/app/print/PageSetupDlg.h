@@ -8,6 +8,8 @@
 
 class QCheckBox;
 class QDoubleSpinBox;
+class QGroupBox;
+class QLabel;
 class QPushButton;
 class QRadioButton;
 
@@ -25,13 +27,24 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void TranslateForm();
     QDoubleSpinBox* MarginField(const char* name);
-    QCheckBox* Check(const char* name, const char* caption);
+    QCheckBox* Check(const char* name);
     void ApplyEnabling();
 
     std::function<void()> PrinterSetup;
+    QGroupBox* MarginsGroup;
+    QGroupBox* TitlesGroup;
+    QLabel* LeftLabel;
+    QLabel* RightLabel;
+    QLabel* TopLabel;
+    QLabel* BottomLabel;
+    QPushButton* BtnOK;
+    QPushButton* BtnCancel;
+    QPushButton* BtnPrinterSetup;
     QDoubleSpinBox* LeftEdit;
     QDoubleSpinBox* RightEdit;
     QDoubleSpinBox* TopEdit;

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
@@ -142,7 +143,6 @@ TPreviewForm::TPreviewForm(const TGridPropertyStore* store, TPreviewSteps steps,
                           Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       Store(store), Steps(std::move(steps)), Box(new TPreviewPage(this)) {
     setObjectName("PreviewForm");
-    setWindowTitle(QTr("Print Preview"));
     setMinimumSize(MinimumSize);
     resize(DefaultSize);
     auto* bar = new QToolBar(this);
@@ -162,13 +162,34 @@ TPreviewForm::TPreviewForm(const TGridPropertyStore* store, TPreviewSteps steps,
     layout->addWidget(Box, 1);
     layout->addWidget(statusBar);
     connect(Box, &TPreviewPage::Changed, this, &TPreviewForm::RefreshControls);
+    TranslateForm();
+}
+
+void TPreviewForm::TranslateForm() {
+    setWindowTitle(QTr("Print Preview"));
+    for (const auto& [action, caption] : Buttons) {
+        action->setText(QTr(caption));
+        action->setToolTip(action->text());
+        action->setStatusTip(action->text());
+    }
+    for (int i = 0; i < ViewMode->count(); ++i) {
+        const TZoomEntry& entry = ZoomEntries[static_cast<size_t>(i)];
+        ViewMode->setItemText(i, entry.Percent ? QString::fromLatin1(entry.Caption) : QTr(entry.Caption));
+    }
+    if (ShownCount >= 0)
+        ShowPageNumber(ShownPage, ShownCount);
+}
+
+void TPreviewForm::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        TranslateForm();
+    QDialog::changeEvent(event);
 }
 
 QAction* TPreviewForm::AddButton(const char* name, const char* caption, const char* icon) {
-    auto* action = new QAction(QTr(caption), this);
+    auto* action = new QAction(this);
     action->setObjectName(name);
-    action->setToolTip(action->text());
-    action->setStatusTip(action->text());
+    Buttons.emplace_back(action, caption);
     if (icon)
         action->setIcon(AppIcon(icon));
     return action;
@@ -187,8 +208,8 @@ void TPreviewForm::CreateToolbar(QToolBar* bar) {
     PageWidth->setCheckable(true);
     ViewMode = new QComboBox(bar);
     ViewMode->setObjectName("ViewModeBox");
-    for (const TZoomEntry& entry : ZoomEntries)
-        ViewMode->addItem(entry.Percent ? QString::fromLatin1(entry.Caption) : QTr(entry.Caption));
+    for (size_t i = 0; i < std::size(ZoomEntries); ++i)
+        ViewMode->addItem(QString());
     bar->addActions({PrintButton, PageSetupButton});
     bar->addSeparator();
     bar->addActions({FirstPage, PriorPage, NextPage, LastPage});
@@ -220,6 +241,7 @@ QString TPreviewForm::StatusText() const {
 }
 
 void TPreviewForm::SetStatus(const QString& text) {
+    ShownCount = -1;
     Status->setText(text);
     Status->repaint();
 }
@@ -260,10 +282,16 @@ void TPreviewForm::Prepare() {
     RenderedMark = true;
 }
 
-void TPreviewForm::RefreshControls() {
-    const int page = Box->Page(), count = Box->PageCount();
+void TPreviewForm::ShowPageNumber(int page, int count) {
+    ShownPage = page;
+    ShownCount = count;
     Status->setText(
         QStr(FillText(Tr("Page %d of %d"), {std::to_string(count ? page : 0), std::to_string(count)})));
+}
+
+void TPreviewForm::RefreshControls() {
+    const int page = Box->Page(), count = Box->PageCount();
+    ShowPageNumber(page, count);
     PriorPage->setEnabled(page > 1);
     NextPage->setEnabled(page < count);
     FirstPage->setEnabled(count > 0);

@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -89,9 +91,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void TranslateForm();
     QAction* AddButton(const char* name, const char* caption, const char* icon);
+    // "Page 1 of 3" in the status bar; kept, to be told again after a language switch.
+    void ShowPageNumber(int page, int count);
     void CreateToolbar(QToolBar* bar);
     void Prepare();
     void RefreshControls();
@@ -111,4 +117,8 @@ private:
     QComboBox* ViewMode = nullptr;
     QLabel* Status = nullptr;
     bool RenderedMark = false;
+    int ShownPage = 0;
+    int ShownCount = -1; // -1: no page number shown
+    // The bar's buttons with the English sources of their captions.
+    std::vector<std::pair<QAction*, const char*>> Buttons;
 };
