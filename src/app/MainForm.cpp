@@ -91,6 +91,7 @@ void TMainForm::CreateMenus() {
     ViewMenu->addSeparator();
     ViewSettingsSeparator = ViewMenu->addSeparator();
     ViewMenu->addAction(Action(TCommandId::ACustomize));
+    CreateSkinMenu();
     HelpMenu = NewMenu(menuBar(), "HelpMenu");
     HelpMenu->addAction(Action(TCommandId::AHelpAbout));
     for (QMenu* menu : {DatabaseMenu, SearchMenu, TablaturesMenu, ViewMenu, HelpMenu})

@@ -43,6 +43,7 @@ class TScanDoneWnd;
 class TScanForm;
 class TSettingsForm;
 class TSideListNavigation;
+class TSkinLayer;
 class TToolbarLayer;
 class TUpdateForm;
 struct TScanRequest;
@@ -181,6 +182,9 @@ public:
     // Opens the settings window, on the "Grid" tab when onGridTab.
     void OpenSettings(bool onGridTab = false);
     TToolbarLayer* ToolbarLayer() const { return Toolbars; }
+    TSkinLayer* SkinLayer() const { return Skins; }
+    // The windows of the scope carry the skin (type 2) or keep the platform style (type 1).
+    void ApplySkinScope(int type);
 
     // Gives the main and search toolbars the large or the small image set.
     void SetLargeIcons(bool large);
@@ -343,6 +347,13 @@ private:
     void TranslateToolbarItems();
     void ConnectSettings();
     void CloseSettings();
+    // Skins: the "Skin" submenu, the skin files of both folders, the headings after a change.
+    void CreateSkinMenu();
+    void BuildSkinMenu();
+    void RegisterSkins();
+    void CustomizerSkinChange();
+    void RestoreSkin(const std::string& name);
+    std::string SavedSkin() const;
 
     // Window behaviour.
     bool HandleTabKey();
@@ -390,6 +401,9 @@ private:
     QMenu* HelpMenu = nullptr;
     // The second of the two separators that enclose the View menu's language and skin submenus.
     QAction* ViewSettingsSeparator = nullptr;
+    QMenu* SkinSubmenu = nullptr;
+    QActionGroup* SkinGroupItem = nullptr;
+    TSkinLayer* Skins = nullptr;
     QMenu* TabPopupMenu = nullptr;
     QMenu* ColumnsPopupMenu = nullptr;
     QMenu* ExportMenu = nullptr;

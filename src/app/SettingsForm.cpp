@@ -2,6 +2,8 @@
 
 #include "app/ColorPicker.h"
 #include "app/ColumnEditor.h"
+#include "app/SkinLayer.h"
+#include "app/SkinSection.h"
 #include "app/EngineEditor.h"
 #include "app/FormText.h"
 #include "app/ToolbarCustomizer.h"
@@ -82,6 +84,11 @@ TSettingsForm::TSettingsForm(TSettingsHost host)
         if (Host.IconSizeChanged)
             Host.IconSizeChanged(large);
     });
+    if (Host.Skins) {
+        SkinSection = new TSkinSection(*Host.Skins, GUICustomizer);
+        GUICustomizer->ExtraSections()->addWidget(SkinSection);
+        connect(SkinSection, &TSkinSection::ScopeChosen, this, [this](bool all) { PendingAll = all; });
+    }
     SettingsPages->addWidget(ConfigTabs);
     SettingsPages->addWidget(WebSearchTabs);
     SettingsPages->addWidget(GUICustomizer);
@@ -282,6 +289,8 @@ void TSettingsForm::TranslateForm() {
     Columns->TranslateForm();
     Engines->TranslateForm();
     GUICustomizer->TranslateForm();
+    if (SkinSection)
+        SkinSection->TranslateForm();
 }
 
 void TSettingsForm::Open(bool onGridTab) {
@@ -307,7 +316,7 @@ void TSettingsForm::FormShow() {
     CheckChoice(FileNameButtons, ChoiceNumber(s.Search.FileNameSearch));
     CBRealTime->setChecked(s.Search.RealTimeSearch);
     CBUseThreads->setChecked(s.Search.UseThreads);
-    // The skin scope that OK applies is taken here as well (skins come with the skin selector).
+    ShowSkinScope();
     const TGridLayout& layout = Host.Grid->GridLayout();
     EGridEvenColor->SetColor(QColor::fromRgb(layout.EvenRowColor));
     EGridOddColor->SetColor(QColor::fromRgb(layout.OddRowColor));
@@ -381,9 +390,17 @@ void TSettingsForm::ShowPage(TPage page) {
     if (!isVisible() || wasGUI == (page == GUIPage))
         return;
     // The toolbars stay usable while they are being customised.
-    if (page == GUIPage)
+    if (page == GUIPage) {
         GUICustomizer->Refresh(Host.Settings.Main.LargeIcons);
+        ShowSkinScope();
+    }
     Host.MainWindow->setEnabled(page == GUIPage);
+}
+
+void TSettingsForm::ShowSkinScope() {
+    PendingAll = Host.Settings.Main.SkinAll;
+    if (SkinSection)
+        SkinSection->Refresh(PendingAll);
 }
 
 TSettingsForm::TPage TSettingsForm::CurrentPage() const {
@@ -416,6 +433,9 @@ void TSettingsForm::BtnOKClick() {
                           ? std::string()
                           : LanguageAtSelectorIndex(Codes, language);
     s.Search.UseThreads = CBUseThreads->isChecked();
+    s.Main.SkinAll = PendingAll;
+    if (Host.Skins)
+        Host.Skins->ApplySkinScope(s.Main.SkinAll ? SkinSkinned : SkinSystem);
     if (Host.Applied)
         Host.Applied();
     accept();

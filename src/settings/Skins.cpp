@@ -153,3 +153,31 @@ std::optional<std::string> SheetValue(std::string_view sheet, std::string_view s
                 value = std::move(found);
     return value;
 }
+
+std::string WindowOwnRules(std::string_view sheet, std::string_view anchor) {
+    std::string out;
+    for (const TSheetRule& rule : SheetRules(sheet)) {
+        std::string selectors;
+        std::string_view rest = rule.Selectors;
+        while (true) {
+            const size_t comma = rest.find(',');
+            const std::string_view one = Trim(rest.substr(0, comma));
+            for (const std::string_view type : {"QWidget", "QMainWindow"}) {
+                if (!one.starts_with(type))
+                    continue;
+                const std::string_view tail = one.substr(type.size());
+                if (!tail.empty() && tail.front() != ':')
+                    continue;
+                if (tail.find_first_of(" >") != std::string_view::npos)
+                    continue;
+                selectors += (selectors.empty() ? "" : ", ") + std::string(anchor) + std::string(tail);
+            }
+            if (comma == std::string_view::npos)
+                break;
+            rest.remove_prefix(comma + 1);
+        }
+        if (!selectors.empty())
+            out += selectors + " { " + rule.Body + " }\n";
+    }
+    return out;
+}

@@ -47,3 +47,9 @@ std::vector<TSheetRule> SheetRules(std::string_view sheet);
 // comma-separated selectors, spaces trimmed), or none. Later rules win, as in the sheet itself.
 std::optional<std::string> SheetValue(std::string_view sheet, std::string_view selector,
                                       std::string_view property);
+
+// The rules of sheet that style a main window itself, for a window whose parts carry the sheet
+// but whose other windows must not: the selectors "QWidget" and "QMainWindow" with their states
+// and subcontrols (no descendant or child parts), made to name only anchor, for example
+// "QMainWindow#MainForm". Other selectors and rules are left out.
+std::string WindowOwnRules(std::string_view sheet, std::string_view anchor);

@@ -83,3 +83,16 @@ TEST(SkinSheet, ValuesOfNamedSelectors) {
         EXPECT_EQ(SheetValue(sheet, c.Selector, c.Property), c.Value) << c.Selector << " " << c.Property;
     EXPECT_EQ(SheetRules(sheet).size(), 3u);
 }
+
+// The main window's own rules never name what its other windows hold.
+TEST(SkinSheet, WindowOwnRulesNameOnlyTheWindow) {
+    const std::string sheet = "QWidget { color: white; background-color: black; }\n"
+                              "QWidget:disabled { color: grey; }\n"
+                              "QMainWindow::separator, QDialog { width: 4px; }\n"
+                              "QMainWindow QLabel { color: red; }\n"
+                              "QWidgetAction, QTableView { color: blue; }\n";
+    EXPECT_EQ(WindowOwnRules(sheet, "QMainWindow#MainForm"),
+              "QMainWindow#MainForm { color: white; background-color: black; }\n"
+              "QMainWindow#MainForm:disabled { color: grey; }\n"
+              "QMainWindow#MainForm::separator { width: 4px; }\n");
+}
