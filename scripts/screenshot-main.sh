@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # screenshot-main.sh [BUILD_DIR]: renders the main window over a small demo catalogue to
-# docs/main-window.png, and its print preview to docs/print-preview.png, on the offscreen
-# platform and with a settings folder of its own.
+# docs/main-window.png, its print preview to docs/print-preview.png and the window in the dark
+# skin to docs/dark-skin.png, on the offscreen platform and with a settings folder of its own.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-gui}
@@ -40,3 +40,8 @@ echo "$root/docs/main-window.png"
 XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data QT_QPA_PLATFORM=offscreen \
     "$build/quiravel" --screenshot-preview "$root/docs/print-preview.png"
 echo "$root/docs/print-preview.png"
+printf '[Main]\nDatabaseName=%s\n[Lang]\nLanguage=en\n[Compat]\nLayoutVer=1\n[ExtraOptions]\nSkin=Dark\n' \
+    "$db" >"$work/config/Quiravel/config.ini"
+XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data QT_QPA_PLATFORM=offscreen \
+    "$build/quiravel" --screenshot "$root/docs/dark-skin.png"
+echo "$root/docs/dark-skin.png"

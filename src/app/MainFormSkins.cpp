@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 
 #include "app/QtText.h"
+#include "app/SideListNavigation.h"
 #include "app/SkinLayer.h"
 #include "app/browse/SongsGrid.h"
 #include "base/DataFolder.h"
@@ -85,5 +86,8 @@ void TMainForm::CustomizerSkinChange() {
         if (window->objectName() == "InfoForm")
             if (auto* stat = window->findChild<QTableWidget*>("StatGrid"))
                 SetHeadingText(stat->horizontalHeader(), Skins->CarriesSkin(stat) ? heading : QColor());
+    // The side lists' headings are coloured like their rows, which the skin sets.
+    if (Navigation)
+        Navigation->ColorHeadings();
     SongsGrid->viewport()->update();
 }

@@ -2,6 +2,7 @@
 
 #include "app/ListModel.h"
 #include "app/ReadableColors.h"
+#include "app/browse/GridDelegates.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -76,7 +77,12 @@ void TSideListNavigation::ColorHeadings() {
         const TSide& s = Sides[side];
         const QPalette& palette = s.Grid->palette();
         if (!HeadingChosen(side)) {
-            s.Model->SetHeadingColors(Qt::white, palette.color(QPalette::Active, QPalette::WindowText));
+            // Under a skin the heading looks like the rows below it, as it does on white.
+            if (UnderStyleSheet(s.Grid))
+                s.Model->SetHeadingColors(palette.color(QPalette::Active, QPalette::Base),
+                                          palette.color(QPalette::Active, QPalette::Text));
+            else
+                s.Model->SetHeadingColors(Qt::white, palette.color(QPalette::Active, QPalette::WindowText));
             continue;
         }
         // The unfocused list shows its chosen heading in the workspace grey its rows use.
