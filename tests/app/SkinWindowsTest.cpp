@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QStandardItemModel>
+#include <QTableView>
 #include <QTableWidget>
 
 #include <filesystem>
@@ -331,4 +332,41 @@ TEST_F(SkinWindowsTest, CustomisationPageSkinListAndScope) {
     EXPECT_TRUE(settings->PendingSkinAll());
     settings->BtnOKClick();
     EXPECT_TRUE(form->Settings.Main.SkinAll);
+}
+
+// Under a skin the side lists draw their rows in the skin's list colours, and the chosen "All"
+// heading stands out from the skin's headings: in the selection colours with the focus, in a
+// readable blend without; back on the platform style the headings have no rule of their own.
+TEST_F(SkinWindowsTest, SideListsTakeTheSkinsColours) {
+    auto form = Start(false);
+    QApplication::setActiveWindow(form.get());
+    auto* artists = Child<QTableView>(*form, "ArtistsGrid");
+    auto* albums = Child<QTableView>(*form, "AlbumsGrid");
+    const QString sheet = form->SkinLayer()->Sheet();
+    const std::string text = sheet.toStdString();
+    const auto rowColors = [](QTableView* grid) {
+        QStyleOptionViewItem option;
+        option.widget = grid;
+        option.palette = grid->palette();
+        QModelIndex other = grid->model()->index(grid->currentIndex().row() + 1, 0);
+        return qobject_cast<TSideListDelegate*>(grid->itemDelegate())->Colors(option, other);
+    };
+    ASSERT_GE(artists->model()->rowCount(), 1);
+    EXPECT_EQ(rowColors(artists).first, SheetColour(text, "QTableView", "background-color"));
+    EXPECT_EQ(rowColors(artists).second, SheetColour(text, "QTableView", "color"));
+
+    artists->setFocus();
+    ASSERT_TRUE(artists->hasFocus());
+    const QColor selection = SheetColour(text, "QTableView", "selection-background-color");
+    EXPECT_TRUE(artists->horizontalHeader()->styleSheet().contains(selection.name()));
+    albums->setFocus();
+    const QString unfocused = artists->horizontalHeader()->styleSheet();
+    EXPECT_FALSE(unfocused.isEmpty());
+    EXPECT_FALSE(unfocused.contains(selection.name()));
+    const TMarkColors mark = SkinMarkColors(artists->palette(), false);
+    EXPECT_GE(ContrastRatio(mark.Background, mark.Text), ReadableContrast);
+
+    Child<QAction>(*form, "Skin_System")->trigger();
+    EXPECT_TRUE(artists->horizontalHeader()->styleSheet().isEmpty());
+    EXPECT_EQ(rowColors(artists).first, QColor(Qt::white));
 }

@@ -135,7 +135,9 @@ std::pair<QColor, QColor> TSideListDelegate::Colors(const QStyleOptionViewItem& 
         return {Qt::white, Qt::black};
     }
     // The unfocused list marks its row in a workspace grey rather than the inactive highlight.
-    const TMarkColors mark = CurrentMarkColors(option.palette, HasFocus(option));
+    const TMarkColors mark = UnderStyleSheet(option.widget)
+                                 ? SkinMarkColors(option.palette, HasFocus(option))
+                                 : CurrentMarkColors(option.palette, HasFocus(option));
     return {mark.Background, mark.Text};
 }
 
