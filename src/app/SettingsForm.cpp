@@ -2,10 +2,10 @@
 
 #include "app/ColorPicker.h"
 #include "app/ColumnEditor.h"
-#include "app/SkinLayer.h"
-#include "app/SkinSection.h"
 #include "app/EngineEditor.h"
 #include "app/FormText.h"
+#include "app/SkinLayer.h"
+#include "app/SkinSection.h"
 #include "app/ToolbarCustomizer.h"
 #include "app/browse/SongsGrid.h"
 #include "base/Translate.h"
