@@ -40,7 +40,7 @@ echo "== contents"
 dpkg -x "$deb" "$work/root"
 usr=$work/root/usr
 for f in bin/quiravel bin/quiravel-cli \
-    share/quiravel/default.ini share/quiravel/Quiravel.dat \
+    share/quiravel/default.ini share/quiravel/Quiravel.dat share/quiravel/skins/Dark.skn \
     share/quiravel/locale/de/LC_MESSAGES/default.mo share/quiravel/locale/ru/LC_MESSAGES/default.mo \
     share/applications/quiravel.desktop share/metainfo/org.quiravel.Quiravel.metainfo.xml \
     share/mime/packages/quiravel.xml share/icons/hicolor/scalable/apps/quiravel.svg \

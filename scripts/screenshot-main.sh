@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # screenshot-main.sh [BUILD_DIR]: renders the main window over a small demo catalogue to
-# docs/main-window.png, the same in German to docs/german.png, and its print preview to
-# docs/print-preview.png, on the offscreen platform and with settings folders of their own.
+# docs/main-window.png, the same in German to docs/german.png and in the dark skin to
+# docs/dark-skin.png, and its print preview to docs/print-preview.png, on the offscreen platform
+# and with settings folders of their own.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-gui}
@@ -45,3 +46,8 @@ printf '[Main]\nDatabaseName=%s\n[Lang]\nLanguage=de\n' "$db" >"$work/config-de/
 XDG_CONFIG_HOME=$work/config-de XDG_DATA_HOME=$work/data QT_QPA_PLATFORM=offscreen \
     "$build/quiravel" --screenshot "$root/docs/german.png"
 echo "$root/docs/german.png"
+printf '[Main]\nDatabaseName=%s\n[Lang]\nLanguage=en\n[Compat]\nLayoutVer=1\n[ExtraOptions]\nSkin=Dark\n' \
+    "$db" >"$work/config/Quiravel/config.ini"
+XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data QT_QPA_PLATFORM=offscreen \
+    "$build/quiravel" --screenshot "$root/docs/dark-skin.png"
+echo "$root/docs/dark-skin.png"

@@ -22,7 +22,8 @@ QWidget* TopPanel(QWidget* parent, QLabel* message) {
     auto* panel = new QWidget(parent);
     panel->setObjectName("TopPanel");
     panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet("#TopPanel { background: white; } #TopPanel QLabel { color: black; }");
+    // Its labels too: a skin's rule for every widget would otherwise paint their backgrounds.
+    panel->setStyleSheet("#TopPanel, #TopPanel QLabel { background: white; color: black; }");
     auto* picture = new QLabel(panel);
     picture->setPixmap(parent->style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
     auto* layout = new QHBoxLayout(panel);

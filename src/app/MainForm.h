@@ -44,6 +44,7 @@ class TScanDoneWnd;
 class TScanForm;
 class TSettingsForm;
 class TSideListNavigation;
+class TSkinLayer;
 class TToolbarLayer;
 class TUpdateForm;
 struct TScanRequest;
@@ -185,6 +186,9 @@ public:
     // Opens the settings window, on the "Grid" tab when onGridTab.
     void OpenSettings(bool onGridTab = false);
     TToolbarLayer* ToolbarLayer() const { return Toolbars; }
+    TSkinLayer* SkinLayer() const { return Skins; }
+    // The windows of the scope carry the skin (type 2) or keep the platform style (type 1).
+    void ApplySkinScope(int type);
 
     // Gives the main and search toolbars the large or the small image set.
     void SetLargeIcons(bool large);
@@ -362,6 +366,13 @@ private:
     void TranslateToolbarItems();
     void ConnectSettings();
     void CloseSettings();
+    // Skins: the "Skin" submenu, the skin files of both folders, the headings after a change.
+    void CreateSkinMenu();
+    void BuildSkinMenu();
+    void RegisterSkins();
+    void CustomizerSkinChange();
+    void RestoreSkin(const std::string& name);
+    std::string SavedSkin() const;
 
     // Languages: the flags in the locale folder and the Language submenu of View.
     void CreateLanguageMenu();
@@ -431,6 +442,9 @@ private:
     // The codes behind the Language submenu's entries after "English".
     std::vector<std::string> LangCodes;
     std::string HelpFile;
+    QMenu* SkinSubmenu = nullptr;
+    QActionGroup* SkinGroupItem = nullptr;
+    TSkinLayer* Skins = nullptr;
     QMenu* TabPopupMenu = nullptr;
     QMenu* ColumnsPopupMenu = nullptr;
     QMenu* ExportMenu = nullptr;

@@ -218,6 +218,7 @@ void TMainForm::TranslateForm() {
     SearchMenu->setTitle(QTr("&Search"));
     TablaturesMenu->setTitle(QTr("&Tablatures"));
     ViewMenu->setTitle(QTr("&View"));
+    BuildSkinMenu();
     HelpMenu->setTitle(QTr("&Help"));
     FillSearchComboBox();
     TranslateToolbarItems();

@@ -123,7 +123,10 @@ void TMainForm::showEvent(QShowEvent* event) {
 void TMainForm::FormShow() {
     FillSearchComboBox();
     ReadGridOptions();
+    // Known before the layout names the active skin.
+    RegisterSkins();
     ReadSettings(Files, Settings, Engines, this);
+    ApplySkinScope(Settings.Main.SkinAll ? 2 : 1);
     ApplyGridOptions();
     Action(TCommandId::ASelectionMode)->setChecked(Settings.Main.SelectionMode);
     SearchComboBox->setCurrentIndex(ChoiceNumber(Settings.Search.SearchComboBox));
@@ -209,6 +212,7 @@ std::array<TQThreadManager*, 3> TMainForm::Managers() const {
 void TMainForm::RestoreLayout(const ToolbarLayout& layout, bool fromDefaults) {
     LoadedLayout = layout;
     Toolbars->Restore(layout.Items);
+    RestoreSkin(layout.Skin);
     if (!layout.Bounds.empty())
         restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(layout.Bounds)));
     for (const auto& [key, value] : layout.LastLayout)
@@ -232,6 +236,7 @@ ToolbarLayout TMainForm::SaveLayout() {
     // Items, skin and named layouts belong to the customisation and the skins; kept as read.
     ToolbarLayout layout = LoadedLayout;
     layout.Items = Toolbars->Save();
+    layout.Skin = SavedSkin();
     layout.Bounds = saveGeometry().toBase64().toStdString();
     layout.LastLayout = {{LayoutStateKey, saveState(LayoutStateVersion).toBase64().toStdString()},
                          {MenuBarKey, menuBar()->isHidden() ? "0" : "1"},

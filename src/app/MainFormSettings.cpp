@@ -69,6 +69,7 @@ void TMainForm::OpenSettings(bool onGridTab) {
             .Engines = Engines,
             .Grid = SongsGrid,
             .Toolbars = Toolbars,
+            .Skins = Skins,
             .MainWindow = this,
             .Controls = {ArtistsGrid, AlbumsGrid, SongsGrid, SearchEditBox, SearchComboBox, ArtistsScrollBar,
                          AlbumsScrollBar},

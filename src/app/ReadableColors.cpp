@@ -37,3 +37,14 @@ TMarkColors CurrentMarkColors(const QPalette& palette, bool focused) {
     const QColor workspace = palette.color(QPalette::Active, QPalette::Mid);
     return {workspace, ReadableText(workspace, text)};
 }
+
+TMarkColors SkinMarkColors(const QPalette& palette, bool focused) {
+    const QColor highlight = palette.color(QPalette::Active, QPalette::Highlight);
+    const QColor text = palette.color(QPalette::Active, QPalette::HighlightedText);
+    if (focused)
+        return {highlight, text};
+    const QColor base = palette.color(QPalette::Active, QPalette::Base);
+    const QColor blend((highlight.red() + base.red()) / 2, (highlight.green() + base.green()) / 2,
+                       (highlight.blue() + base.blue()) / 2);
+    return {blend, ReadableText(blend, text)};
+}

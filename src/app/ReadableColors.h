@@ -24,3 +24,6 @@ struct TMarkColors {
     QColor Text;
 };
 TMarkColors CurrentMarkColors(const QPalette& palette, bool focused);
+// The same under a skin, whose palette has no workspace grey of its own: without the focus, the
+// highlight half blended into the list's background, with readable text.
+TMarkColors SkinMarkColors(const QPalette& palette, bool focused);

@@ -4,6 +4,8 @@
 #include "app/ColumnEditor.h"
 #include "app/EngineEditor.h"
 #include "app/FormText.h"
+#include "app/SkinLayer.h"
+#include "app/SkinSection.h"
 #include "app/ToolbarCustomizer.h"
 #include "app/browse/SongsGrid.h"
 #include "base/Translate.h"
@@ -83,6 +85,11 @@ TSettingsForm::TSettingsForm(TSettingsHost host)
         if (Host.IconSizeChanged)
             Host.IconSizeChanged(large);
     });
+    if (Host.Skins) {
+        SkinSection = new TSkinSection(*Host.Skins, GUICustomizer);
+        GUICustomizer->ExtraSections()->addWidget(SkinSection);
+        connect(SkinSection, &TSkinSection::ScopeChosen, this, [this](bool all) { PendingAll = all; });
+    }
     SettingsPages->addWidget(ConfigTabs);
     SettingsPages->addWidget(WebSearchTabs);
     SettingsPages->addWidget(GUICustomizer);
@@ -276,6 +283,8 @@ void TSettingsForm::TranslateForm() {
     Columns->TranslateForm();
     Engines->TranslateForm();
     GUICustomizer->TranslateForm();
+    if (SkinSection)
+        SkinSection->TranslateForm();
 }
 
 void TSettingsForm::changeEvent(QEvent* event) {
@@ -307,7 +316,7 @@ void TSettingsForm::FormShow() {
     CheckChoice(FileNameButtons, ChoiceNumber(s.Search.FileNameSearch));
     CBRealTime->setChecked(s.Search.RealTimeSearch);
     CBUseThreads->setChecked(s.Search.UseThreads);
-    // The skin scope that OK applies is taken here as well (skins come with the skin selector).
+    ShowSkinScope();
     const TGridLayout& layout = Host.Grid->GridLayout();
     EGridEvenColor->SetColor(QColor::fromRgb(layout.EvenRowColor));
     EGridOddColor->SetColor(QColor::fromRgb(layout.OddRowColor));
@@ -378,9 +387,17 @@ void TSettingsForm::ShowPage(TPage page) {
     if (!isVisible() || wasGUI == (page == GUIPage))
         return;
     // The toolbars stay usable while they are being customised.
-    if (page == GUIPage)
+    if (page == GUIPage) {
         GUICustomizer->Refresh(Host.Settings.Main.LargeIcons);
+        ShowSkinScope();
+    }
     Host.MainWindow->setEnabled(page == GUIPage);
+}
+
+void TSettingsForm::ShowSkinScope() {
+    PendingAll = Host.Settings.Main.SkinAll;
+    if (SkinSection)
+        SkinSection->Refresh(PendingAll);
 }
 
 TSettingsForm::TPage TSettingsForm::CurrentPage() const {
@@ -407,6 +424,9 @@ void TSettingsForm::BtnOKClick() {
     if (CBCodePage->currentIndex() >= 0)
         s.Lang.CodePage = CBCodePage->currentIndex();
     s.Search.UseThreads = CBUseThreads->isChecked();
+    s.Main.SkinAll = PendingAll;
+    if (Host.Skins)
+        Host.Skins->ApplySkinScope(s.Main.SkinAll ? SkinSkinned : SkinSystem);
     if (Host.Applied)
         Host.Applied();
     ApplySelectedLanguage();

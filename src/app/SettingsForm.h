@@ -22,6 +22,8 @@ class QToolButton;
 class TColorPicker;
 class TColumnEditor;
 class TEngineEditor;
+class TSkinLayer;
+class TSkinSection;
 class TSongsGridView;
 class TToolbarCustomizer;
 class TToolbarLayer;
@@ -33,6 +35,8 @@ struct TSettingsHost {
     WSEngineList& Engines;
     TSongsGridView* Grid = nullptr;
     TToolbarLayer* Toolbars = nullptr;
+    // The skins of the toolbar page; OK applies the chosen scope through it.
+    TSkinLayer* Skins = nullptr;
     QWidget* MainWindow = nullptr;
     // The lists, the search box, the search field and the side lists' scroll bars: disabled while
     // the window is open.
@@ -71,6 +75,10 @@ public:
     TEngineEditor* EngineEditor() const { return Engines; }
     TColumnEditor* ColumnEditor() const { return Columns; }
     TToolbarCustomizer* Customizer() const { return GUICustomizer; }
+    TSkinSection* Skins() const { return SkinSection; }
+    // The skin scope that OK applies: SkinAll when the window or the scope selector is shown,
+    // then the user's choice in the selector.
+    bool PendingSkinAll() const { return PendingAll; }
     // The language codes behind the entries of the language selector after its first, "English".
     const std::vector<std::string>& LanguageCodes() const { return Codes; }
 
@@ -91,6 +99,7 @@ private:
     void ApplySelectedLanguage();
     void FillCodePages();
     void SetControlsEnabled(bool enabled);
+    void ShowSkinScope();
 
     TSettingsHost Host;
     std::vector<std::string> Codes;
@@ -140,6 +149,8 @@ private:
     // Web search and toolbars.
     TEngineEditor* Engines;
     TToolbarCustomizer* GUICustomizer;
+    TSkinSection* SkinSection = nullptr;
+    bool PendingAll = false;
     QPushButton* BtnOK;
     QPushButton* BtnCancel;
 };

@@ -2,6 +2,7 @@
 
 #include "app/ListModel.h"
 #include "app/ReadableColors.h"
+#include "app/browse/GridDelegates.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -75,14 +76,34 @@ void TSideListNavigation::ColorHeadings() {
     for (size_t side = 0; side < Sides.size(); ++side) {
         const TSide& s = Sides[side];
         const QPalette& palette = s.Grid->palette();
+        const bool skinned = UnderStyleSheet(s.Grid);
         if (!HeadingChosen(side)) {
-            s.Model->SetHeadingColors(Qt::white, palette.color(QPalette::Active, QPalette::WindowText));
+            // Under a skin the heading looks like the rows below it, as it does on white.
+            if (skinned)
+                s.Model->SetHeadingColors(palette.color(QPalette::Active, QPalette::Base),
+                                          palette.color(QPalette::Active, QPalette::Text));
+            else
+                s.Model->SetHeadingColors(Qt::white, palette.color(QPalette::Active, QPalette::WindowText));
+            MarkSkinnedHeading(s, {});
             continue;
         }
         // The unfocused list shows its chosen heading in the workspace grey its rows use.
-        const TMarkColors mark = CurrentMarkColors(palette, s.Grid->hasFocus());
+        const TMarkColors mark = skinned ? SkinMarkColors(palette, s.Grid->hasFocus())
+                                         : CurrentMarkColors(palette, s.Grid->hasFocus());
         s.Model->SetHeadingColors(mark.Background, mark.Text);
+        MarkSkinnedHeading(s, skinned ? std::optional<TMarkColors>(mark) : std::nullopt);
     }
+}
+
+// A skin draws headings in its own colours whatever the list asks for; the chosen heading gets
+// a rule of its own on top of the skin's.
+void TSideListNavigation::MarkSkinnedHeading(const TSide& side, std::optional<TMarkColors> mark) {
+    QHeaderView* header = side.Grid->horizontalHeader();
+    const QString sheet = mark ? QStringLiteral("QHeaderView::section { background-color: %1; color: %2; }")
+                                     .arg(mark->Background.name(), mark->Text.name())
+                               : QString();
+    if (header->styleSheet() != sheet)
+        header->setStyleSheet(sheet);
 }
 
 bool TSideListNavigation::eventFilter(QObject* watched, QEvent* event) {

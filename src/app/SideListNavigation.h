@@ -1,11 +1,13 @@
 #pragma once
 
+#include "app/ReadableColors.h"
 #include "browse/BrowseSession.h"
 
 #include <QObject>
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class QPoint;
 class QScrollBar;
@@ -38,6 +40,7 @@ protected:
 private:
     static TBrowseList List(size_t side) { return side == 0 ? TBrowseList::Artists : TBrowseList::Albums; }
     bool HeadingChosen(size_t side) const;
+    void MarkSkinnedHeading(const TSide& side, std::optional<TMarkColors> mark);
 
     bool ListEvent(size_t side, QEvent* event);
     bool ViewportEvent(size_t side, bool heading, QObject* watched, QEvent* event);

@@ -46,6 +46,13 @@ bool ShowCellToolTip(QHelpEvent* event, QAbstractItemView* view, const QModelInd
 
 } // namespace
 
+bool UnderStyleSheet(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (!w->styleSheet().isEmpty())
+            return true;
+    return false;
+}
+
 int CellTextMargin(const QWidget* view) {
     return 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
 }
@@ -64,6 +71,13 @@ TSongsCellDelegate::TCellLook TSongsCellDelegate::Look(const QStyleOptionViewIte
                                                        const QModelIndex& index) const {
     // Record numbers count from 1, so the first row is odd.
     TCellLook look{index.row() % 2 == 0 ? OddRow : EvenRow, TextColor, {}};
+    const bool defaultColors =
+        EvenRow == QColor(Qt::white) && OddRow == QColor(Qt::white) && TextColor == QColor(Qt::black);
+    if (defaultColors && UnderStyleSheet(option.widget)) {
+        const QPalette& palette = option.palette;
+        look.Background = palette.color(index.row() % 2 == 0 ? QPalette::Base : QPalette::AlternateBase);
+        look.Text = palette.color(QPalette::Text);
+    }
     if (IsSqlMode() || !IsTitleColumn(index) || !index.data().toString().isEmpty())
         return look;
     look.Placeholder = Translated(QT_TR_NOOP("<untitled>"));
@@ -115,10 +129,15 @@ std::pair<QColor, QColor> TSideListDelegate::Colors(const QStyleOptionViewItem& 
                                                     const QModelIndex& index) const {
     const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
     const bool current = view && view->currentIndex().row() == index.row();
-    if (!current || (HeadingChosen && HeadingChosen()))
+    if (!current || (HeadingChosen && HeadingChosen())) {
+        if (UnderStyleSheet(option.widget))
+            return {option.palette.color(QPalette::Base), option.palette.color(QPalette::Text)};
         return {Qt::white, Qt::black};
+    }
     // The unfocused list marks its row in a workspace grey rather than the inactive highlight.
-    const TMarkColors mark = CurrentMarkColors(option.palette, HasFocus(option));
+    const TMarkColors mark = UnderStyleSheet(option.widget)
+                                 ? SkinMarkColors(option.palette, HasFocus(option))
+                                 : CurrentMarkColors(option.palette, HasFocus(option));
     return {mark.Background, mark.Text};
 }
 

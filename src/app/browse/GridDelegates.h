@@ -11,11 +11,16 @@
 // The horizontal room the view's cells leave around their text, both sides together.
 int CellTextMargin(const QWidget* view);
 
+// Whether a style sheet (a skin) draws the widget: its own or one of its parents'. The lists then
+// take their colours from the palette the sheet gives them instead of the fixed white and black.
+bool UnderStyleSheet(const QWidget* widget);
+
 // The text of a cell that does not fit into width pixels with font, or empty when it fits.
 QString CutTextToolTip(const QFont& font, const QString& text, int width);
 
 // The tablature list's cells: even and odd row colours and the text colour, and outside SQL mode
-// an empty title drawn as a grey "<untitled>".
+// an empty title drawn as a grey "<untitled>". Under a skin, the default colours (white rows,
+// black text) give way to the skin's list colours; colours the user chose stay.
 class TSongsCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:

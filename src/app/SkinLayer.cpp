@@ -1,0 +1,180 @@
+#include "app/SkinLayer.h"
+
+#include "app/QtText.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDockWidget>
+#include <QEvent>
+#include <QMenu>
+#include <QToolBar>
+#include <QWidget>
+
+namespace {
+
+// A flat look in black on white, without gradients, built in so that it is always there.
+constexpr const char* PlainSheet = R"(
+QWidget { color: #000000; background-color: #ffffff; selection-color: #ffffff; selection-background-color: #000080; }
+QWidget:disabled { color: #6d6d6d; }
+QMainWindow::separator { background-color: #c0c0c0; width: 3px; height: 3px; }
+QTableView, QTreeView, QListView { color: #000000; background-color: #ffffff; alternate-background-color: #ffffff;
+    selection-color: #ffffff; selection-background-color: #000080; gridline-color: #c0c0c0; border: 1px solid #808080; }
+QHeaderView::section { color: #000000; background-color: #ffffff; border: none; border-right: 1px solid #c0c0c0;
+    border-bottom: 1px solid #808080; padding: 2px 4px; }
+QLineEdit, QComboBox, QSpinBox, QPlainTextEdit, QTextEdit, QKeySequenceEdit { border: 1px solid #808080; padding: 2px; }
+QPushButton { border: 1px solid #808080; padding: 4px 12px; }
+QPushButton:pressed, QPushButton:checked { background-color: #e0e0e0; }
+QPushButton:default { border: 2px solid #000000; }
+QToolButton { border: 1px solid transparent; padding: 2px; }
+QToolButton:hover { border-color: #808080; }
+QToolButton:pressed, QToolButton:checked { background-color: #e0e0e0; border-color: #808080; }
+QMenu { border: 1px solid #808080; }
+QMenu::item:selected, QMenuBar::item:selected { background-color: #000080; color: #ffffff; }
+QTabWidget::pane { border: 1px solid #808080; }
+QTabBar::tab { border: 1px solid #808080; border-bottom: none; padding: 4px 10px; }
+QTabBar::tab:selected { background-color: #e8e8e8; }
+QGroupBox { border: 1px solid #808080; margin-top: 1.2em; padding-top: 4px; }
+QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 3px; }
+QProgressBar { border: 1px solid #808080; text-align: center; }
+QProgressBar::chunk { background-color: #000080; }
+)";
+
+constexpr const char* MainWindowAnchor = "QMainWindow#MainForm";
+
+void SetSheet(QWidget* widget, const QString& sheet) {
+    if (widget->styleSheet() != sheet)
+        widget->setStyleSheet(sheet);
+}
+
+// The progress windows whose Cancel button alone takes the scope.
+bool IsProgressWindow(const QWidget* window) {
+    return window->objectName() == "ZipDlg" || window->objectName() == "ExportDlg";
+}
+
+} // namespace
+
+const QStringList& TSkinLayer::ScopeWindows() {
+    static const QStringList names{"NewDBForm",    "UpdateForm", "ScanForm",      "SQLForm",
+                                   "SettingsForm", "AboutBox",   "CannotOpenDlg", "ZipExistsDlg",
+                                   "PageSetupDlg", "InfoForm",   "ExceptionDlg",  "ErrorForm"};
+    return names;
+}
+
+TSkinLayer::TSkinLayer(QWidget* mainWindow) : QObject(mainWindow), MainWindow(mainWindow) {
+    qApp->installEventFilter(this);
+}
+
+TSkinLayer::~TSkinLayer() {
+    qApp->removeEventFilter(this);
+}
+
+int TSkinLayer::LoadSkinFiles(const std::string& folder) {
+    const int read = Skins.LoadSkinFiles(folder);
+    emit SkinsChanged();
+    // A file that replaced the active skin's brings its own sheet.
+    if (read > 0 && Skins.Find(Active.toStdString()))
+        ApplyAll();
+    return read;
+}
+
+QStringList TSkinLayer::Names() const {
+    QStringList names{PlainSkin, SystemSkin};
+    for (const TSkin& skin : Skins.Skins()) {
+        const QString name = QString::fromStdString(skin.Name);
+        if (!names.contains(name))
+            names << name;
+    }
+    return names;
+}
+
+QString TSkinLayer::Caption(const QString& name) {
+    if (name == PlainSkin)
+        return QTr("Plain");
+    if (name == SystemSkin)
+        return QTr("System style");
+    return name;
+}
+
+void TSkinLayer::SetActiveSkin(const QString& name) {
+    Active = Names().contains(name) ? name : QString(SystemSkin);
+    ApplyAll();
+    emit ActiveSkinChanged();
+}
+
+QString TSkinLayer::Sheet() const {
+    if (Active == PlainSkin)
+        return QString::fromLatin1(PlainSheet);
+    if (const TSkin* skin = Skins.Find(Active.toStdString()))
+        return QString::fromStdString(skin->Sheet);
+    return {};
+}
+
+QColor TSkinLayer::HeadingTextColor() const {
+    const std::optional<std::string> colour =
+        SheetValue(Sheet().toStdString(), "QHeaderView::section", "color");
+    return colour ? QColor(QString::fromStdString(*colour)) : QColor();
+}
+
+void TSkinLayer::ApplySkinScope(int type) {
+    ScopeType = type == SkinSkinned ? SkinSkinned : SkinSystem;
+    ApplyAll();
+}
+
+bool TSkinLayer::CarriesSkin(const QWidget* widget) const {
+    const QString sheet = Sheet();
+    if (sheet.isEmpty())
+        return false;
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (w->styleSheet() == sheet)
+            return true;
+    return false;
+}
+
+bool TSkinLayer::IsMainWindowPart(const QWidget* widget) const {
+    if (!MainWindow || widget->parentWidget() != MainWindow)
+        return false;
+    // Bars, panels and menus belong to the window also while they float; dialogs do not.
+    return !widget->isWindow() || qobject_cast<const QMenu*>(widget) ||
+           qobject_cast<const QDockWidget*>(widget) || qobject_cast<const QToolBar*>(widget);
+}
+
+void TSkinLayer::ApplyMainWindow() {
+    if (!MainWindow)
+        return;
+    const QString sheet = Sheet();
+    SetSheet(MainWindow, QString::fromStdString(WindowOwnRules(sheet.toStdString(), MainWindowAnchor)));
+    for (QObject* child : MainWindow->children())
+        if (auto* part = qobject_cast<QWidget*>(child); part && IsMainWindowPart(part))
+            SetSheet(part, sheet);
+}
+
+void TSkinLayer::ApplyTo(QWidget* widget) {
+    if (IsMainWindowPart(widget)) {
+        SetSheet(widget, Sheet());
+        return;
+    }
+    const QString scoped = ScopeType == SkinSkinned ? Sheet() : QString();
+    if (widget->objectName() == "BtnCancel" && IsProgressWindow(widget->window())) {
+        SetSheet(widget, scoped);
+        return;
+    }
+    if (!widget->isWindow() || widget == MainWindow)
+        return;
+    if (ScopeWindows().contains(widget->objectName()))
+        SetSheet(widget, scoped);
+    else if (IsProgressWindow(widget))
+        if (auto* cancel = widget->findChild<QWidget*>("BtnCancel"))
+            SetSheet(cancel, scoped);
+}
+
+void TSkinLayer::ApplyAll() {
+    ApplyMainWindow();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        ApplyTo(window);
+}
+
+bool TSkinLayer::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Polish && watched->isWidgetType())
+        ApplyTo(static_cast<QWidget*>(watched));
+    return false;
+}
