@@ -91,7 +91,6 @@ void TMainForm::CreateMenus() {
     ViewMenu->addSeparator();
     ViewSettingsSeparator = ViewMenu->addSeparator();
     ViewMenu->addAction(Action(TCommandId::ACustomize));
-    CreateSkinMenu();
     HelpMenu = NewMenu(menuBar(), "HelpMenu");
     HelpMenu->addAction(Action(TCommandId::AHelpContents));
     HelpMenu->addAction(Action(TCommandId::AHelpAbout));

@@ -59,6 +59,7 @@ void TMainForm::FormCreate() {
     CreateActions();
     CreateMenus();
     CreateLanguageMenu();
+    CreateSkinMenu();
     CreateToolbars();
     CreateSongsArea();
     CreatePanels();

@@ -154,8 +154,10 @@ TEST_F(MainFormLanguageTest, TheMenuIsOneRadioGroupWithFlags) {
     const qsizetype at = viewItems.indexOf(menu->menuAction());
     ASSERT_GE(at, 1);
     EXPECT_TRUE(viewItems[at - 1]->isSeparator());
-    ASSERT_LT(at + 1, viewItems.size());
-    EXPECT_TRUE(viewItems[at + 1]->isSeparator());
+    // The Skin submenu follows it.
+    ASSERT_LT(at + 2, viewItems.size());
+    EXPECT_EQ(viewItems[at + 1], Child<QMenu>(*form, "SkinSubmenu")->menuAction());
+    EXPECT_TRUE(viewItems[at + 2]->isSeparator());
     EXPECT_EQ(menu->title(), QString::fromUtf8("Sprache"));
 
     const QList<QAction*> items = menu->actions();
