@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFont>
 #include <QMenu>
 #include <QPointer>
 
@@ -89,6 +90,20 @@ std::vector<QPointer<QWidget>> ProgramWindows(QWidget* main) {
 
 } // namespace
 
+namespace {
+
+// With a flag in place of the radio mark the style shows no check at all, so the entry of the
+// language in use is set in bold.
+void MarkChecked(const QActionGroup& group) {
+    for (QAction* item : group.actions()) {
+        QFont font = item->font();
+        font.setBold(item->isChecked());
+        item->setFont(font);
+    }
+}
+
+} // namespace
+
 void TMainForm::CreateLanguageMenu() {
     LangSubMenu = NewMenu(ViewMenu, "LangSubMenu");
     LangSubMenu->setTitle(QTr("Language"));
@@ -136,12 +151,14 @@ void TMainForm::BuildLanguageMenu() {
         item->setActionGroup(LangGroup);
         connect(item, &QAction::triggered, this, [this, tag] { LangMenuClick(tag); });
     }
+    MarkChecked(*LangGroup);
     LangSubMenu->setIcon(LanguageFlag(CurrentLanguage()));
 }
 
 void TMainForm::LangMenuClick(int tag) {
     SwitchLanguage(
         tag < 0 || tag >= static_cast<int>(LangCodes.size()) ? "en" : LangCodes[static_cast<size_t>(tag)]);
+    MarkChecked(*LangGroup);
     LangSubMenu->setIcon(LanguageFlag(CurrentLanguage()));
 }
 

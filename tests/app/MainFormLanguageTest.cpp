@@ -6,6 +6,7 @@
 #include <QActionGroup>
 #include <QComboBox>
 #include <QDialog>
+#include <QFont>
 #include <QImage>
 #include <QMenu>
 #include <QPushButton>
@@ -86,11 +87,14 @@ protected:
         return path;
     }
     static QMenu* LangMenu(const TMainForm& form) { return Child<QMenu>(form, "LangSubMenu"); }
-    // The menu's entries, the checked one marked with "*".
+    // The menu's entries, the checked one marked with "*" and a bold one with "!" (the style shows
+    // no check beside a flag, so the checked entry must be the bold one).
     static QStringList Entries(const TMainForm& form) {
         QStringList entries;
-        for (const QAction* item : LangMenu(form)->actions())
-            entries << item->text() + (item->isChecked() ? "*" : "");
+        for (const QAction* item : LangMenu(form)->actions()) {
+            const QString checked = item->isChecked() ? "*" : "";
+            entries << item->text() + (item->font().bold() == item->isChecked() ? checked : checked + "!");
+        }
         return entries;
     }
     static QImage Image(const QIcon& icon) {
