@@ -8,6 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 // "export ARGS", the words after the program's name.
@@ -236,6 +240,8 @@ TEST_F(ExportCommand, AKilledExportLeavesTheEarlierFile) {
         const std::string earlier = FileBytes(out);
         const std::vector<std::string> args = {"--db", Dir / "big.db3", "--format",
                                                format, "--overwrite",   out};
+        // What the file held after each killed run; judged once the finished export is known.
+        std::vector<std::pair<int, std::string>> killed;
         for (const int delayMs : {0, 20, 60, 150}) {
             const pid_t pid = StartExport(args);
             usleep(delayMs * 1000);
@@ -244,12 +250,17 @@ TEST_F(ExportCommand, AKilledExportLeavesTheEarlierFile) {
             waitpid(pid, &status, 0);
             const std::string now = FileBytes(out);
             if (WIFSIGNALED(status))
-                EXPECT_TRUE(now == earlier) << format << " killed after " << delayMs << " ms";
+                killed.emplace_back(delayMs, now);
             else
                 EXPECT_TRUE(WEXITSTATUS(status) == 0 && now != earlier) << format << " finished";
         }
         // The next run removes what the killed ones left.
         ASSERT_EQ(Export(args).Exit, 0);
         EXPECT_FALSE(HasTemporaryFile(Dir.Path)) << format;
+        // A kill after the new file took the old one's place, while the process was ending, leaves
+        // the whole new file; any other kill leaves the earlier one. Never anything in between.
+        const std::string finished = FileBytes(out);
+        for (const auto& [delayMs, now] : killed)
+            EXPECT_TRUE(now == earlier || now == finished) << format << " killed after " << delayMs << " ms";
     }
 }
