@@ -92,11 +92,6 @@ void TExceptionDlg::SetFailure(const std::string& message, const std::string& ty
     ShowLines(ExceptionReport(message, typeName, senderClass));
 }
 
-void TExceptionDlg::SetReport(const QStringList& lines) {
-    Failure.reset();
-    ShowLines(lines);
-}
-
 void TExceptionDlg::ShowLines(const QStringList& lines) {
     ErrorInfoMemo->clear();
     ErrorInfoMemo->setPlainText(lines.join('\n'));

@@ -17,7 +17,6 @@ class TExceptionDlg : public QDialog {
     Q_OBJECT
 public:
     explicit TExceptionDlg(QWidget* parent = nullptr);
-    void SetReport(const QStringList& lines);
     // The report of ExceptionReport, made again after a language switch.
     void SetFailure(const std::string& message, const std::string& typeName, const std::string& senderClass);
     QString Report() const;

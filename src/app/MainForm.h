@@ -201,10 +201,8 @@ public:
     QString TabCountText() const;
 
     // Tells every window of the program, open or hidden, that the language changed, in a fixed
-    // order, each once; then takes the help page of the new language.
+    // order, each once. Help -> Contents looks up the page of the language in use when it runs.
     void RetranslateAll();
-    // The help page for the language in use, taken at creation and after each language switch.
-    const std::string& HelpFilePath() const { return HelpFile; }
 
     // The layer that keeps bars, panels and the window's place between runs.
     void RestoreLayout(const ToolbarLayout& layout, bool fromDefaults) override;
@@ -441,7 +439,6 @@ private:
     std::vector<std::string> FlagCodes;
     // The codes behind the Language submenu's entries after "English".
     std::vector<std::string> LangCodes;
-    std::string HelpFile;
     QMenu* SkinSubmenu = nullptr;
     QActionGroup* SkinGroupItem = nullptr;
     TSkinLayer* Skins = nullptr;

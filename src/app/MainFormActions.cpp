@@ -115,7 +115,8 @@ const TCommand Commands[] = {
     {TCommandId::APrint, "APrint", QT_TR_NOOP("Print"), QT_TR_NOOP("Print|Print tablature list"), "Ctrl+P",
      GridRows, "document-print", false},
     {TCommandId::APrintPreview, "APrintPreview", QT_TR_NOOP("Print Preview..."),
-     QT_TR_NOOP("Print Preview...|Show print preview window..."), "", GridRows, "document-print-preview", false},
+     QT_TR_NOOP("Print Preview...|Show print preview window..."), "", GridRows, "document-print-preview",
+     false},
     {TCommandId::AFolderModeOFF, "AFolderModeOFF", QT_TR_NOOP("Folder contents (click to switch off)"), "",
      "", Always, "folder", false},
     {TCommandId::ASearchModeOFF, "ASearchModeOFF", QT_TR_NOOP("Search results (click to switch off)"), "", "",
@@ -218,6 +219,7 @@ void TMainForm::TranslateForm() {
     SearchMenu->setTitle(QTr("&Search"));
     TablaturesMenu->setTitle(QTr("&Tablatures"));
     ViewMenu->setTitle(QTr("&View"));
+    LangSubMenu->setTitle(QTr("Language"));
     BuildSkinMenu();
     HelpMenu->setTitle(QTr("&Help"));
     FillSearchComboBox();

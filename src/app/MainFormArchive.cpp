@@ -214,8 +214,7 @@ void TMainForm::ReportArchive(const TZipRunResult& result, bool closed, const st
         SetStatusText({});
         return ShowBox(QMessageBox::Critical, QStr(error), "ZipErrorBox");
     }
-    const QString added = QStr(AddedText(result));
     ShowStatus([result] { return QStr(AddedText(result)); });
     if (result.Failed)
-        ShowBox(QMessageBox::Critical, QStr(result.Error) + "\n" + added, "ZipErrorBox");
+        ShowBox(QMessageBox::Critical, QStr(result.Error) + "\n" + QStr(AddedText(result)), "ZipErrorBox");
 }

@@ -42,22 +42,6 @@ protected:
     }
 };
 
-// Re-sets the submenu's title when its window tells it of a new language.
-class TRetitle : public QObject {
-public:
-    explicit TRetitle(QMenu* menu) : QObject(menu), Menu(menu) { menu->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == Menu && event->type() == QEvent::LanguageChange)
-            Menu->setTitle(QTr("Language"));
-        return false;
-    }
-
-private:
-    QMenu* Menu;
-};
-
 bool IsWithin(const QObject* object, const std::vector<QPointer<QWidget>>& windows) {
     for (; object; object = object->parent())
         if (std::find(windows.begin(), windows.end(), object) != windows.end())
@@ -106,8 +90,6 @@ void MarkChecked(const QActionGroup& group) {
 
 void TMainForm::CreateLanguageMenu() {
     LangSubMenu = NewMenu(ViewMenu, "LangSubMenu");
-    LangSubMenu->setTitle(QTr("Language"));
-    new TRetitle(LangSubMenu);
     ViewMenu->insertMenu(ViewSettingsSeparator, LangSubMenu);
 }
 
@@ -141,7 +123,7 @@ void TMainForm::BuildLanguageMenu() {
     LangGroup->setExclusive(true);
     // Tag -1 is English; any other the position of a code.
     for (int tag = -1; tag < static_cast<int>(LangCodes.size()); ++tag) {
-        const std::string code = tag < 0 ? "en" : LangCodes[static_cast<size_t>(tag)];
+        const std::string code = LanguageAtSelectorIndex(LangCodes, tag + 1);
         QAction* item =
             LangSubMenu->addAction(LanguageFlag(code), QString::fromStdString(LanguageName(code)));
         item->setObjectName(QStringLiteral("Lang_%1").arg(QString::fromStdString(code)));
@@ -156,8 +138,7 @@ void TMainForm::BuildLanguageMenu() {
 }
 
 void TMainForm::LangMenuClick(int tag) {
-    SwitchLanguage(
-        tag < 0 || tag >= static_cast<int>(LangCodes.size()) ? "en" : LangCodes[static_cast<size_t>(tag)]);
+    SwitchLanguage(LanguageAtSelectorIndex(LangCodes, tag + 1));
     MarkChecked(*LangGroup);
     LangSubMenu->setIcon(LanguageFlag(CurrentLanguage()));
 }
@@ -183,5 +164,4 @@ void TMainForm::RetranslateAll() {
     for (const QPointer<QWidget>& window : windows)
         if (window && window != this)
             window->removeEventFilter(&gate);
-    HelpFile = HelpFileName();
 }

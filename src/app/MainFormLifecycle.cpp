@@ -7,10 +7,10 @@
 #include "app/SettingsForm.h"
 #include "app/SideListNavigation.h"
 #include "app/ToolbarLayer.h"
+#include "app/WaitCursor.h"
 #include "app/browse/SongsGrid.h"
 #include "base/TypeName.h"
 #include "browse/QueryThreads.h"
-#include "settings/Languages.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -78,7 +78,6 @@ void TMainForm::FormCreate() {
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
             &TMainForm::UpdateActions);
     TranslateForm();
-    HelpFile = HelpFileName();
     ShowStatus([] { return QTr("Ready"); });
     resize(675, 552);
     UpdateActions();
@@ -170,9 +169,10 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 void TMainForm::FormClose() {
     CloseSettings();
     SetStatusText(QTr("Shutting down..."));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    FreeQueryManagers();
-    QApplication::restoreOverrideCursor();
+    {
+        const TWaitCursor wait;
+        FreeQueryManagers();
+    }
     if (FirstShowDone)
         WriteGridOptions();
 }

@@ -280,9 +280,7 @@ void TSettingsForm::TranslateForm() {
     RBSearchFilesAndDirs->setText(QTr("Search in file and directory names"));
     BtnOK->setText(QTr("OK"));
     BtnCancel->setText(QTr("Cancel"));
-    Columns->TranslateForm();
-    Engines->TranslateForm();
-    GUICustomizer->TranslateForm();
+    // The column, engine and toolbar pages translate themselves when told of a new language.
     if (SkinSection)
         SkinSection->TranslateForm();
 }

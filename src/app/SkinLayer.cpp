@@ -153,14 +153,12 @@ void TSkinLayer::ApplyTo(QWidget* widget) {
         SetSheet(widget, Sheet());
         return;
     }
+    // Every widget Qt polishes comes here: the sheet is only made for the few that take it.
+    const bool progressCancel = widget->objectName() == "BtnCancel" && IsProgressWindow(widget->window());
+    if (!progressCancel && (!widget->isWindow() || widget == MainWindow))
+        return;
     const QString scoped = ScopeType == SkinSkinned ? Sheet() : QString();
-    if (widget->objectName() == "BtnCancel" && IsProgressWindow(widget->window())) {
-        SetSheet(widget, scoped);
-        return;
-    }
-    if (!widget->isWindow() || widget == MainWindow)
-        return;
-    if (ScopeWindows().contains(widget->objectName()))
+    if (progressCancel || ScopeWindows().contains(widget->objectName()))
         SetSheet(widget, scoped);
     else if (IsProgressWindow(widget))
         if (auto* cancel = widget->findChild<QWidget*>("BtnCancel"))

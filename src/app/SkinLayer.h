@@ -47,7 +47,6 @@ public:
 
     // Type 2: the windows of the scope carry the skin; type 1: they keep the platform style.
     void ApplySkinScope(int type);
-    int Scope() const { return ScopeType; }
     // Whether the widget is drawn with the active skin's style sheet (its own or an ancestor's).
     bool CarriesSkin(const QWidget* widget) const;
 

@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLabel>
-#include <QSignalBlocker>
 
 TSkinSection::TSkinSection(TSkinLayer& skins, QWidget* parent) : QGroupBox(parent), Skins(skins) {
     setObjectName("SkinsGroup");
@@ -33,7 +32,6 @@ TSkinSection::TSkinSection(TSkinLayer& skins, QWidget* parent) : QGroupBox(paren
     });
     connect(&Skins, &TSkinLayer::SkinsChanged, this, &TSkinSection::FillSkins);
     connect(&Skins, &TSkinLayer::ActiveSkinChanged, this, &TSkinSection::ShowActiveSkin);
-    FillSkins();
     TranslateForm();
 }
 

@@ -63,13 +63,6 @@ QStringList TToolbarLayer::Items(const QToolBar* bar) const {
     return names;
 }
 
-QStringList TToolbarLayer::DefaultItems(const QToolBar* bar) const {
-    for (const TBar& b : BarList)
-        if (b.Bar == bar)
-            return b.Defaults;
-    return {};
-}
-
 void TToolbarLayer::SetItems(QToolBar* bar, const QStringList& items) {
     std::vector<QAction*> actions;
     for (const QString& name : items) {
@@ -109,11 +102,6 @@ QAction* TToolbarLayer::ShortcutOwner(const QKeySequence& sequence, const QActio
         if (item.Action != except && item.Action->shortcut() == sequence)
             return item.Action;
     return nullptr;
-}
-
-QKeySequence TToolbarLayer::DefaultShortcut(const QAction* command) const {
-    const TItem* item = FindItem(command);
-    return item ? item->Shortcut : QKeySequence();
 }
 
 void TToolbarLayer::ResetToDefaults() {

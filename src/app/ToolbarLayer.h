@@ -38,13 +38,11 @@ public:
     std::vector<QAction*> Offered(const QToolBar* bar) const;
     QAction* Item(const QString& name) const;
     QStringList Items(const QToolBar* bar) const;
-    QStringList DefaultItems(const QToolBar* bar) const;
     // Refills the bar; unknown names are skipped, a widget item is taken off any other bar.
     void SetItems(QToolBar* bar, const QStringList& items);
 
     // Shortcuts. The command that has the sequence already, other than except; null when none.
     QAction* ShortcutOwner(const QKeySequence& sequence, const QAction* except = nullptr) const;
-    QKeySequence DefaultShortcut(const QAction* command) const;
 
     // Every bar and shortcut back to the defaults.
     void ResetToDefaults();

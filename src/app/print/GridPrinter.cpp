@@ -187,13 +187,6 @@ std::pair<size_t, size_t> TGridPrinter::PageRows(int page) const {
     return {PageStarts[rowPage], PageStarts[rowPage + 1]};
 }
 
-std::vector<int> TGridPrinter::PageColumns(int page) const {
-    const TBand& band = Bands[static_cast<size_t>(page % BandCount())];
-    std::vector<int> columns(static_cast<size_t>(band.Last - band.First));
-    std::iota(columns.begin(), columns.end(), band.First);
-    return columns;
-}
-
 TPageTitles TGridPrinter::PageTitles(int page) const {
     return {ExpandPageTitle(Titles.HeaderLeft, page + 1, Date),
             ExpandPageTitle(Titles.HeaderRight, page + 1, Date),

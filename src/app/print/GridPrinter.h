@@ -66,8 +66,6 @@ public:
     int RowPages() const { return static_cast<int>(PageStarts.size()) - 1; }
     // The rows printed on a page: first and one past the last.
     std::pair<size_t, size_t> PageRows(int page) const;
-    // The columns printed on a page, as indexes into the source's columns.
-    std::vector<int> PageColumns(int page) const;
     // The header and footer texts of a page, expanded.
     TPageTitles PageTitles(int page) const;
     QRectF PrintableRect() const { return Printable; }

@@ -50,7 +50,6 @@ public:
     void PrintRendering(const TGridPrinter& grid);
 
     QPrinter& Printer();
-    TPreviewForm* PreviewForm() const { return PreviewWindow; }
 
     TPrintOptions Options;
 
