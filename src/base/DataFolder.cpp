@@ -15,11 +15,7 @@ std::string DataFolderFor(const std::string& exeFolder) {
     std::error_code ec;
     if (fs::is_regular_file(folder / "default.ini", ec))
         return folder.string();
-    fs::path installed = (folder / ".." / "share" / "quiravel").lexically_normal();
-    std::string out = installed.string();
-    while (out.size() > 1 && out.back() == '/')
-        out.pop_back();
-    return out;
+    return (folder / ".." / "share" / "quiravel").lexically_normal().string();
 }
 
 std::string DataFolder() {

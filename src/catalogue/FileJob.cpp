@@ -52,9 +52,11 @@ void ReadFileJob(TFileJob& job, TFileTabStream& stream) {
     job.Stored = false;
     job.Skipped = false;
     job.Failure = nullptr;
+    if (stream.StopRequested()) {
+        job.Skipped = true;
+        return;
+    }
     try {
-        if (stream.StopRequested())
-            throw EReadStopped();
         ReadRow(job, stream);
     } catch (const EReadStopped&) {
         stream.Close();

@@ -17,11 +17,13 @@ bool LockDown(sqlite3* db) {
            SetOption(db, SQLITE_DBCONFIG_DEFENSIVE, 1);
 }
 
-} // namespace
-
+// path as a name SQLite takes for a file: a relative path gets "./" in front, so that neither
+// "file:..." nor ":memory:" nor "" can mean anything but a file.
 std::string PlainFileName(const std::string& path) {
     return !path.empty() && path.front() == '/' ? path : "./" + path;
 }
+
+} // namespace
 
 bool TSqlConnection::Open(const std::string& path, int flags) {
     return OpenName(PlainFileName(path), flags);

@@ -81,10 +81,6 @@ private:
     int ErrorCode = SQLITE_OK;
 };
 
-// path as a name SQLite takes for a file: a relative path gets "./" in front, so that neither
-// "file:..." nor ":memory:" nor "" can mean anything but a file.
-std::string PlainFileName(const std::string& path);
-
 // One prepared statement. Bound texts and blobs are not copied: the caller keeps them alive until
 // the next Step and Reset are done. It works on the SQLite connection it was prepared on, not on
 // the TSqlConnection object, which may be moved or reopened meanwhile (SQLite keeps a closed

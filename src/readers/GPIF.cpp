@@ -32,6 +32,7 @@ public:
     }
     // True while no part of an occurrence has been fed, so bytes up to the pattern's first may be skipped.
     bool Idle() const { return Matched == 0; }
+    void Reset() { Matched = 0; }
     // True when b completes an occurrence.
     bool Feed(uint8_t b) {
         const char c = static_cast<char>(b);
@@ -96,8 +97,8 @@ void ReadCDATABody(TGPXContentReader& in, TValueBuffer& value) {
 
 } // namespace
 
-TGPXContentReader::TGPXContentReader(TTabStream& content)
-    : Content(content), Gpx(dynamic_cast<TGPXStream*>(&content)) {}
+TGPXContentReader::TGPXContentReader(TTabStream& content, TGPIFEndTexts texts)
+    : Content(content), Gpx(dynamic_cast<TGPXStream*>(&content)), Texts(texts) {}
 
 // The scan's work is bounded by the content it is handed, so the stop is looked at once per run.
 void TGPXContentReader::Fill() {
@@ -108,12 +109,12 @@ void TGPXContentReader::Fill() {
         End = run.data() + run.size();
     } else {
         if (Content.Position() >= GPXScanLimit)
-            throw ETabError(GPXScanLimitText);
+            throw ETabError(Texts.Limit);
         Cur = Buffer;
         End = Buffer + Content.Read(Buffer, sizeof Buffer);
     }
     if (Cur == End)
-        throw ETabError(GPXContentEndText);
+        throw ETabError(Texts.End);
 }
 
 void TGPXContentReader::SkipTo(uint8_t b) {
@@ -173,28 +174,27 @@ std::string ReadElement(TGPXContentReader& in, std::string_view name) {
     // is the element's own text.
     TValueBuffer text(close.size()), sections(CDATAClose.size());
     bool inSections = false;
+    TPatternMatcher cdata(CDATAOpen), end(close);
     for (;;) {
-        TPatternMatcher cdata(CDATAOpen), end(close);
-        for (;;) {
-            const uint8_t b = in.Next();
-            if (cdata.Feed(b)) {
-                ReadCDATABody(in, sections);
-                inSections = true;
-                break;
-            }
-            text.Append(b);
-            if (end.Feed(b)) {
-                if (inSections)
-                    return sections.Value();
-                text.DropLast(close.size());
-                return text.Value();
-            }
+        const uint8_t b = in.Next();
+        if (cdata.Feed(b)) {
+            ReadCDATABody(in, sections);
+            inSections = true;
+            end.Reset();
+            continue;
+        }
+        text.Append(b);
+        if (end.Feed(b)) {
+            if (inSections)
+                return sections.Value();
+            text.DropLast(close.size());
+            return text.Value();
         }
     }
 }
 
-void ScanGPIFHeader(TTabStream& content, GPXHeader& header) {
-    TGPXContentReader in(content);
+void ScanGPIFHeader(TTabStream& content, GPXHeader& header, TGPIFEndTexts texts) {
+    TGPXContentReader in(content, texts);
     SkipPast(in, "<GPIF>");
     SkipPast(in, "<Score>");
     header.Title = ReadElement(in, "Title");

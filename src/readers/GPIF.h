@@ -25,16 +25,23 @@ struct GPXHeader {
     std::string WordsAndMusic;
 };
 
+// What the header scan says when the content ends, and when a plain content has been read up to
+// GPXScanLimit; a container other than GPX names its own part.
+struct TGPIFEndTexts {
+    const char* End = GPXContentEndText;
+    const char* Limit = GPXScanLimitText;
+};
+
 // Forward-only reader of a container's content for the header scan. It takes a block at a time
 // from a plain stream, or each newly decoded run from a TGPXStream, so the scan costs no virtual
 // call per byte.
 class TGPXContentReader {
 public:
-    explicit TGPXContentReader(TTabStream& content);
+    explicit TGPXContentReader(TTabStream& content, TGPIFEndTexts texts = {});
     TGPXContentReader(const TGPXContentReader&) = delete;
     TGPXContentReader& operator=(const TGPXContentReader&) = delete;
 
-    // Raises ETabError GPXContentEndText when the content has ended, and GPXScanLimitText
+    // Raises ETabError with the end text when the content has ended, and with the limit text
     // when a plain content has been read up to GPXScanLimit.
     uint8_t Next() {
         if (Cur == End)
@@ -49,6 +56,7 @@ private:
 
     TTabStream& Content;
     TGPXStream* Gpx;
+    TGPIFEndTexts Texts;
     const uint8_t* Cur = nullptr;
     const uint8_t* End = nullptr;
     uint8_t Buffer[4096];
@@ -67,7 +75,7 @@ std::string ReadCDATA(TGPXContentReader& in);
 std::string ReadElement(TGPXContentReader& in, std::string_view name);
 
 // Finds the six values in the content, in the order the score stores them.
-void ScanGPIFHeader(TTabStream& content, GPXHeader& header);
+void ScanGPIFHeader(TTabStream& content, GPXHeader& header, TGPIFEndTexts texts = {});
 void ReadGPXHeader(TTabStream& file, GPXHeader& header);
 void GPXHeaderToTabInfo(const GPXHeader& header, TabInfo& info);
 void ReadGPXFile(TTabStream& file, TabInfo& info);

@@ -14,16 +14,7 @@ constexpr std::string_view ScoreEntry = "Content/score.gpif";
 void ReadGP7Header(TTabStream& file, GPXHeader& header) {
     const TZipEntry entry = FindZipEntry(file, ScoreEntry);
     TZipEntryStream score(file, entry, ScoreEntry, GP7InputLimit, GP7InputLimitText);
-    try {
-        ScanGPIFHeader(score, header);
-    } catch (const ETabError& e) {
-        const std::string_view message = e.what();
-        if (message == GPXScanLimitText)
-            throw ETabError(GP7ScanLimitText);
-        if (message == GPXContentEndText)
-            throw ETabError(GP7ScoreEndText);
-        throw;
-    }
+    ScanGPIFHeader(score, header, {.End = GP7ScoreEndText, .Limit = GP7ScanLimitText});
 }
 
 void ReadGP7File(TTabStream& file, TabInfo& info) {

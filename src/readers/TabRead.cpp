@@ -14,6 +14,17 @@ void ReadExact(TTabStream& stream, void* buffer, size_t count, const char* messa
     }
 }
 
+void ReadExactAt(TTabStream& stream, uint64_t offset, void* buffer, size_t count, const char* message) {
+    auto* out = static_cast<unsigned char*>(buffer);
+    size_t done = 0;
+    while (done < count) {
+        const size_t got = stream.ReadAt(offset + done, out + done, count - done);
+        if (got == 0)
+            throw ETabError(message);
+        done += got;
+    }
+}
+
 void ReadByte(TTabStream& stream, uint8_t& value) {
     ReadExact(stream, &value, 1, "Cannot read BYTE");
 }

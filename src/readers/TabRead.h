@@ -22,3 +22,5 @@ void ZeroField(void* buffer, size_t count);
 
 // Reads exactly count bytes or raises ETabError with message.
 void ReadExact(TTabStream& stream, void* buffer, size_t count, const char* message);
+// The same at offset, leaving the stream's position alone.
+void ReadExactAt(TTabStream& stream, uint64_t offset, void* buffer, size_t count, const char* message);

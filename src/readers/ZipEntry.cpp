@@ -39,16 +39,6 @@ uint64_t Le64(const uint8_t* p) {
 }
 
 // Reads count bytes at offset into buffer, or raises message.
-void ReadExactAt(TTabStream& s, uint64_t offset, uint8_t* buffer, size_t count, const char* message) {
-    size_t done = 0;
-    while (done < count) {
-        const size_t got = s.ReadAt(offset + done, buffer + done, count - done);
-        if (got == 0)
-            Broken(message);
-        done += got;
-    }
-}
-
 // The last bytes of an archive: at first a few KiB in a buffer of its own, then up to ZipTailLimit.
 class TTail {
 public:
