@@ -265,7 +265,8 @@ struct TWalkStarted : IScanProgress {
 TEST(ScanStop, CancelDoesNotWaitForTheFilesBeingRead) {
     TDeepTempDir dir;
     const std::string root = dir / "tabs";
-    for (int i = 0; i < 40; ++i) {
+    constexpr int Files = 400; // so many that a busy machine cannot read them all before the cancel
+    for (int i = 0; i < Files; ++i) {
         const std::string path = root + "/s" + std::to_string(i) + ".gpx";
         WriteFile(path, std::string("BCFZ\x00\x00\x00\x01", 8));
         ASSERT_EQ(truncate(path.c_str(), 4ll << 30), 0);
@@ -282,7 +283,7 @@ TEST(ScanStop, CancelDoesNotWaitForTheFilesBeingRead) {
     EXPECT_LT(std::chrono::steady_clock::now() - cancelled, std::chrono::seconds(1));
     EXPECT_EQ(scan.Failure(), "");
     EXPECT_EQ(scan.Added(), 0);
-    EXPECT_LT(scan.ErrorCount(), 40);
+    EXPECT_LT(scan.ErrorCount(), Files);
     for (const TScanError& e : scan.Errors())
         EXPECT_EQ(e.Message, GPXScanLimitText);
 }

@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <thread>
+#include <poll.h>
+#include <string_view>
+#include <sys/inotify.h>
 
 namespace {
 
@@ -54,20 +55,39 @@ TEST(ScanCommand, FoldersThatAreNotThereArePassedOver) {
     EXPECT_EQ(Rows(db, "SELECT directory FROM directories"), (TRows{{dir / "more"}}));
 }
 
-// Ctrl+C keeps what was read, says that the scan was stopped with its counts, and exits 1, so
-// that a script can tell a partial catalogue from a complete one.
-TEST(ScanCommand, CtrlCSaysTheScanWasStopped) {
-    TTempDir dir;
-    constexpr int Files = 4000;
-    for (int i = 0; i < Files; ++i)
-        WriteFile(dir / ("tabs/" + std::to_string(i % 40) + "/" + std::to_string(i) + ".gp5"),
-                  Gp5File("Song " + std::to_string(i)));
-    WriteFile(dir / "tabs/0/broken.gp5", "x");
-    TTempDir place, io;
-    const std::string db = place / "tabs.db3";
-    const std::vector<std::string> args = {"scan", "--db", db, dir / "tabs"};
+// Blocks until a file whose name ends with "-journal" is made in the watched folder, or 60 s.
+bool AwaitJournal(int inotify) {
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+        pollfd pfd{inotify, POLLIN, 0};
+        if (poll(&pfd, 1, 60000) != 1)
+            return false;
+        const ssize_t n = read(inotify, buffer, sizeof buffer);
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->len > 0 && std::string_view(event->name).ends_with("-journal"))
+                return true;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+}
+
+struct TInterruptedScan {
+    int Status = 0;
+    std::string Out, Err;
+    int Stored = -1;
+};
+
+// Starts a scan of tabs into a new catalogue in place and interrupts it as soon as it begins to
+// write, with the process held still while the interrupt is sent.
+TInterruptedScan InterruptScan(const std::string& tabs, const std::string& place) {
+    TTempDir io;
+    const int inotify = inotify_init1(IN_CLOEXEC);
+    EXPECT_GE(inotify, 0);
+    inotify_add_watch(inotify, place.c_str(), IN_CREATE);
+    const std::string db = place + "/tabs.db3";
+    const std::vector<std::string> args = {"scan", "--db", db, tabs};
     const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
     if (pid == 0) {
         setenv("LANGUAGE", "en", 1);
         dup2(open((io / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
@@ -76,36 +96,52 @@ TEST(ScanCommand, CtrlCSaysTheScanWasStopped) {
         execv(argv[0], argv.data());
         _exit(127);
     }
-    // A journal appears when the scan begins to write, just before the walk. The process is held
-    // still while the interrupt is sent, so that the walk cannot end before it arrives.
-    const auto journal = [&place] {
-        for (const auto& entry : std::filesystem::directory_iterator(place.Path))
-            if (entry.path().string().ends_with("-journal"))
-                return true;
-        return false;
-    };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!journal() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    EXPECT_TRUE(AwaitJournal(inotify));
+    close(inotify);
     kill(pid, SIGSTOP);
     kill(pid, SIGINT);
     kill(pid, SIGCONT);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(FileBytes(io / "out"), "");
+    TInterruptedScan scan;
+    waitpid(pid, &scan.Status, 0);
+    scan.Out = FileBytes(io / "out");
+    scan.Err = FileBytes(io / "err");
     const TRows count = Rows(db, "SELECT count(*) FROM tablatures");
-    ASSERT_EQ(count.size(), 1u);
-    const int stored = std::stoi(count[0][0]);
-    EXPECT_LT(stored, Files);
-    const std::string err = FileBytes(io / "err");
-    const std::string said = "Scan stopped: the catalogue keeps " + std::to_string(stored) +
-                             (stored == 1 ? " tablature" : " tablatures") + " read until then.";
-    EXPECT_EQ(err.rfind(said, 0), 0u) << err;
-    EXPECT_EQ(err.back(), '\n');
-    // The partial catalogue is a whole one: its statistics were committed with its rows.
-    EXPECT_EQ(Rows(db, "SELECT iValue FROM dbinfo WHERE iKey = 'db_ver'"), (TRows{{"3"}}));
+    if (count.size() == 1)
+        scan.Stored = std::stoi(count[0][0]);
+    return scan;
+}
+
+// Ctrl+C keeps what was read, says that the scan was stopped with its counts, and exits 1, so
+// that a script can tell a partial catalogue from a complete one. An interrupt that arrives after
+// the last file was read (a busy machine may let the walk end first) is still a stop, so the scan
+// is tried again until one is stopped mid-way.
+TEST(ScanCommand, CtrlCSaysTheScanWasStopped) {
+    TTempDir dir;
+    constexpr int Files = 4000;
+    for (int i = 0; i < Files; ++i)
+        WriteFile(dir / ("tabs/" + std::to_string(i % 40) + "/" + std::to_string(i) + ".gp5"),
+                  Gp5File("Song " + std::to_string(i)));
+    WriteFile(dir / "tabs/0/broken.gp5", "x");
+    bool stoppedMidway = false;
+    for (int attempt = 0; attempt < 5 && !stoppedMidway; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        TTempDir place;
+        const TInterruptedScan scan = InterruptScan(dir / "tabs", place.Path);
+        ASSERT_TRUE(WIFEXITED(scan.Status));
+        EXPECT_EQ(WEXITSTATUS(scan.Status), 1);
+        EXPECT_EQ(scan.Out, "");
+        ASSERT_GE(scan.Stored, 0);
+        ASSERT_LE(scan.Stored, Files);
+        stoppedMidway = scan.Stored < Files;
+        const std::string said = "Scan stopped: the catalogue keeps " + std::to_string(scan.Stored) +
+                                 (scan.Stored == 1 ? " tablature" : " tablatures") + " read until then.";
+        EXPECT_EQ(scan.Err.rfind(said, 0), 0u) << scan.Err;
+        EXPECT_EQ(scan.Err.back(), '\n');
+        // The partial catalogue is a whole one: its statistics were committed with its rows.
+        EXPECT_EQ(Rows(place / "tabs.db3", "SELECT iValue FROM dbinfo WHERE iKey = 'db_ver'"),
+                  (TRows{{"3"}}));
+    }
+    EXPECT_TRUE(stoppedMidway);
 }
 
 } // namespace
