@@ -93,16 +93,7 @@ void TInfoForm::TranslateForm() {
     ShowErrorsAction->setToolTip(QTr("Show error list"));
     StatGrid->setHorizontalHeaderLabels(
         {QTr("Tablatures"), QTr("Count"), QTr("Total Size (KB)"), QTr("Avg. Size (KB)")});
-    // Widths for an 8-point font, grown with the font and never narrower than the heading.
-    const int widths[] = {100, 70, 90, 90};
-    int total = 0;
-    for (int column = 0; column < 4; ++column) {
-        const int width = std::max(FontScaled(fontMetrics(), widths[column]),
-                                   StatGrid->horizontalHeader()->sectionSizeHint(column));
-        StatGrid->setColumnWidth(column, width);
-        total += width;
-    }
-    StatGrid->setFixedWidth(total + 2 * StatGrid->frameWidth());
+    FitStatGrid();
     if (TotalRow >= 0)
         StatGrid->item(TotalRow, 0)->setText(QTr("Total"));
     if (FileSize)
@@ -116,6 +107,8 @@ void TInfoForm::TranslateForm() {
 void TInfoForm::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange)
         TranslateForm();
+    else if (event->type() == QEvent::StyleChange)
+        FitStatGrid();
     QDialog::changeEvent(event);
 }
 
@@ -156,8 +149,24 @@ void TInfoForm::SetStatistics(const std::vector<TStatRow>& rows) {
             StatGrid->setItem(row, column, cells[column]);
         }
     }
-    StatGrid->setFixedHeight(StatGrid->horizontalHeader()->sizeHint().height() +
-                             StatGrid->verticalHeader()->length() + 2 * StatGrid->frameWidth());
+    FitStatGrid();
+}
+
+// The list shows every column and row without scrolling: its size follows the headings, the
+// rows and the style (a skin's headings are taller).
+void TInfoForm::FitStatGrid() {
+    // Widths for an 8-point font, grown with the font and never narrower than the heading.
+    const int widths[] = {100, 70, 90, 90};
+    int total = 0;
+    for (int column = 0; column < 4; ++column) {
+        const int width = std::max(FontScaled(fontMetrics(), widths[column]),
+                                   StatGrid->horizontalHeader()->sectionSizeHint(column));
+        StatGrid->setColumnWidth(column, width);
+        total += width;
+    }
+    StatGrid->setFixedSize(total + 2 * StatGrid->frameWidth(),
+                           StatGrid->horizontalHeader()->sizeHint().height() +
+                               StatGrid->verticalHeader()->length() + 2 * StatGrid->frameWidth());
 }
 
 void TInfoForm::ELastUpdateSubEditButton0Click() {

@@ -32,6 +32,7 @@ protected:
 private:
     void TranslateForm();
     void SetStatistics(const std::vector<TStatRow>& rows);
+    void FitStatGrid();
     void ELastUpdateSubEditButton0Click();
 
     QLabel* FileNameLabel;

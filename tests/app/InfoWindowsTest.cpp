@@ -2,9 +2,9 @@
 #include "GuiTestSupport.h"
 #include "app/ErrorForm.h"
 #include "app/InfoForm.h"
+#include "base/Translate.h"
 #include "catalogue/CatalogueConnection.h"
 #include "catalogue/Statistics.h"
-#include "base/Translate.h"
 
 #include <QAction>
 #include <QApplication>
@@ -103,6 +103,26 @@ TEST(InfoForm, HeadingsFitInEveryLanguageAndFont) {
     }
     UseLanguage("en");
     QApplication::setFont(normal);
+}
+
+// A sheet that makes the headings taller and wider, set when the window is shown (as a skin is),
+// still leaves every row and column in sight.
+TEST(InfoForm, TheStatisticsFitAfterASheetChangesTheHeadings) {
+    TTempDir dir;
+    const std::string db = dir / "tabs.db3";
+    MakeCatalogue(db, 3, "'3'", Tab("/t/a.gp5", 1024));
+    TCatalogueConnection connection;
+    connection.Open(db);
+    TInfoForm form;
+    form.Fill(connection, db);
+    form.setStyleSheet("QHeaderView::section { padding: 12px 30px; font-size: 20px; }");
+    const auto* grid = Child<QTableWidget>(form, "StatGrid");
+    const QHeaderView* heading = grid->horizontalHeader();
+    EXPECT_GE(grid->height(),
+              heading->sizeHint().height() + grid->verticalHeader()->length() + 2 * grid->frameWidth());
+    for (int column = 0; column < grid->columnCount(); ++column)
+        EXPECT_GE(grid->columnWidth(column), heading->sectionSizeHint(column)) << column;
+    EXPECT_TRUE(connection.Close());
 }
 
 // The error-list button shows only when the last update had errors, and opens their list.
