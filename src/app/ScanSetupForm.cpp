@@ -136,15 +136,16 @@ QWidget* TScanSetupForm::CreateDirsGrid() {
     DirsGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     DirsGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
     DirsGrid->setTabKeyNavigation(false);
-    // The row numbers are the grid's fixed column.
+    // The row numbers are the grid's fixed column, light grey with black digits under any skin.
     QHeaderView* numbers = DirsGrid->verticalHeader();
     numbers->setMinimumSectionSize(0);
     numbers->setSectionResizeMode(QHeaderView::Fixed);
     numbers->setDefaultSectionSize(rowHeight);
     numbers->setFixedWidth(numberWidth);
     numbers->setDefaultAlignment(Qt::AlignCenter);
-    numbers->setStyleSheet("QHeaderView::section { background-color: rgb(238, 238, 238); border: none; "
-                           "border-right: 1px solid #c0c0c0; border-bottom: 1px solid #c0c0c0; }");
+    numbers->setStyleSheet(
+        "QHeaderView::section { background-color: rgb(238, 238, 238); color: black; border: none; "
+        "border-right: 1px solid #c0c0c0; border-bottom: 1px solid #c0c0c0; }");
     for (int row = 0; row < DirRows; ++row) {
         DirsGrid->setItem(row, 0, new QTableWidgetItem);
         auto* button = new QToolButton(DirsGrid->viewport());

@@ -108,6 +108,25 @@ TEST(SkinContrast, ListRulesAreReadable) {
     }
 }
 
+// The New Database window's row numbers keep their own light column under every skin, and their
+// digits stay readable on it: the strongest contrast drawn in the first number's cell.
+TEST(SkinContrast, FolderRowNumbersAreReadable) {
+    for (const auto& [name, sheet] : DesignedSkins()) {
+        SCOPED_TRACE(name);
+        TNewDBForm form;
+        form.setStyleSheet(QString::fromStdString(sheet));
+        form.ensurePolished();
+        QHeaderView* numbers = Child<QTableWidget>(form, "DirsGrid")->verticalHeader();
+        const QImage cell = numbers->grab(QRect(0, 0, numbers->width(), numbers->sectionSize(0))).toImage();
+        const QColor back = cell.pixelColor(1, 1);
+        double strongest = 1;
+        for (int y = 0; y < cell.height(); ++y)
+            for (int x = 0; x < cell.width(); ++x)
+                strongest = std::max(strongest, ContrastRatio(cell.pixelColor(x, y), back));
+        EXPECT_GE(strongest, ReadableContrast) << qPrintable(back.name());
+    }
+}
+
 namespace {
 
 constexpr const char* SkinConfig = "[Compat]\nLayoutVer=1\n[ExtraOptions]\nSkin=Dark\n";
