@@ -376,6 +376,8 @@ private:
     void CreateLanguageMenu();
     void LoadLanguageFlags();
     void BuildLanguageMenu();
+    // The language in use in bold and its flag on the submenu.
+    void ShowLanguageChoice();
     // tag: -1 for English, else the position of the code in LangCodes.
     void LangMenuClick(int tag);
     void SwitchLanguage(const std::string& code);

@@ -58,14 +58,11 @@ std::vector<QPointer<QWidget>> ProgramWindows(QWidget* main) {
         if (std::find(windows.begin(), windows.end(), window) == windows.end())
             windows.emplace_back(window);
     };
-    for (const char* name : RetranslationOrder) {
-        for (QWidget* window : main->findChildren<QWidget*>(name))
-            if (window->isWindow())
-                add(window);
+    // Dialogs with a parent are top-level widgets too.
+    for (const char* name : RetranslationOrder)
         for (QWidget* window : topLevel)
             if (window->objectName() == QLatin1String(name))
                 add(window);
-    }
     for (QWidget* window : topLevel)
         if (!IsWithin(window, windows))
             add(window);
@@ -127,20 +124,22 @@ void TMainForm::BuildLanguageMenu() {
         QAction* item =
             LangSubMenu->addAction(LanguageFlag(code), QString::fromStdString(LanguageName(code)));
         item->setObjectName(QStringLiteral("Lang_%1").arg(QString::fromStdString(code)));
-        item->setData(tag);
         item->setCheckable(true);
         item->setChecked(tag + 1 == current);
         item->setActionGroup(LangGroup);
         connect(item, &QAction::triggered, this, [this, tag] { LangMenuClick(tag); });
     }
+    ShowLanguageChoice();
+}
+
+void TMainForm::ShowLanguageChoice() {
     MarkChecked(*LangGroup);
     LangSubMenu->setIcon(LanguageFlag(CurrentLanguage()));
 }
 
 void TMainForm::LangMenuClick(int tag) {
     SwitchLanguage(LanguageAtSelectorIndex(LangCodes, tag + 1));
-    MarkChecked(*LangGroup);
-    LangSubMenu->setIcon(LanguageFlag(CurrentLanguage()));
+    ShowLanguageChoice();
 }
 
 void TMainForm::SwitchLanguage(const std::string& code) {

@@ -32,15 +32,16 @@ void SetHeadingText(QHeaderView* header, const QColor& colour) {
 
 void TMainForm::CreateSkinMenu() {
     Skins = new TSkinLayer(this);
-    SkinSubmenu = new QMenu(ViewMenu);
-    SkinSubmenu->setObjectName("SkinSubmenu");
+    SkinSubmenu = NewMenu(ViewMenu, "SkinSubmenu");
     SkinGroupItem = new QActionGroup(SkinSubmenu);
     SkinGroupItem->setObjectName("SkinGroupItem");
     SkinGroupItem->setExclusive(true);
     ViewMenu->insertMenu(ViewSettingsSeparator, SkinSubmenu);
     connect(Skins, &TSkinLayer::SkinsChanged, this, &TMainForm::BuildSkinMenu);
+    // The menu's entries stay (one of them may be the sender); only the check moves.
     connect(Skins, &TSkinLayer::ActiveSkinChanged, this, [this] {
-        BuildSkinMenu();
+        for (QAction* item : SkinGroupItem->actions())
+            item->setChecked(item->data().toString() == Skins->ActiveSkin());
         CustomizerSkinChange();
     });
 }

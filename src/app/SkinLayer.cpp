@@ -70,9 +70,11 @@ TSkinLayer::~TSkinLayer() {
 
 int TSkinLayer::LoadSkinFiles(const std::string& folder) {
     const int read = Skins.LoadSkinFiles(folder);
+    if (read == 0)
+        return 0;
     emit SkinsChanged();
     // A file that replaced the active skin's brings its own sheet.
-    if (read > 0 && Skins.Find(Active.toStdString()))
+    if (Skins.Find(Active.toStdString()))
         ApplyAll();
     return read;
 }

@@ -38,7 +38,6 @@ uint64_t Le64(const uint8_t* p) {
     throw ETabError(message);
 }
 
-// Reads count bytes at offset into buffer, or raises message.
 // The last bytes of an archive: at first a few KiB in a buffer of its own, then up to ZipTailLimit.
 class TTail {
 public:

@@ -129,15 +129,15 @@ std::pair<QColor, QColor> TSideListDelegate::Colors(const QStyleOptionViewItem& 
                                                     const QModelIndex& index) const {
     const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
     const bool current = view && view->currentIndex().row() == index.row();
+    const bool skinned = UnderStyleSheet(option.widget);
     if (!current || (HeadingChosen && HeadingChosen())) {
-        if (UnderStyleSheet(option.widget))
+        if (skinned)
             return {option.palette.color(QPalette::Base), option.palette.color(QPalette::Text)};
         return {Qt::white, Qt::black};
     }
     // The unfocused list marks its row in a workspace grey rather than the inactive highlight.
-    const TMarkColors mark = UnderStyleSheet(option.widget)
-                                 ? SkinMarkColors(option.palette, HasFocus(option))
-                                 : CurrentMarkColors(option.palette, HasFocus(option));
+    const TMarkColors mark = skinned ? SkinMarkColors(option.palette, HasFocus(option))
+                                     : CurrentMarkColors(option.palette, HasFocus(option));
     return {mark.Background, mark.Text};
 }
 

@@ -7,7 +7,6 @@
 #include "app/print/PageSetupDlg.h"
 #include "app/print/PreviewForm.h"
 
-#include <QApplication>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
