@@ -241,6 +241,7 @@ private:
     void FormShow();
     void FormClose();
     void FormDestroy();
+    void RefuseConfig(const std::string& reason);
     void StartCatalogue();
     void CreateQueryManagers();
     void FreeQueryManagers();
@@ -291,7 +292,7 @@ private:
     void ConnectSongsGrid();
     void ReadGridOptions();
     void ApplyGridOptions();
-    void WriteGridOptions();
+    void PutGridOptions(TIniDocument& doc);
     void SetFullGridMode(bool full);
     void ApplyColumnChecks();
     void RepaintSideLists();
@@ -404,6 +405,7 @@ private:
     ToolbarLayout LoadedLayout;
     std::string StartFile;
     bool FirstShowDone = false;
+    bool ConfigRefused = false; // "config.ini" was not read at start and is not written
     // The info line has been set from the browse state; before that it reads "All Tablatures".
     bool InfoLineShown = false;
     // Makes the status text again after a language switch; empty for a text shown as it is.

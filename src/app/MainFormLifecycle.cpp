@@ -9,6 +9,8 @@
 #include "app/ToolbarLayer.h"
 #include "app/WaitCursor.h"
 #include "app/browse/SongsGrid.h"
+#include "base/FillText.h"
+#include "base/Translate.h"
 #include "base/TypeName.h"
 #include "browse/QueryThreads.h"
 
@@ -22,6 +24,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStatusBar>
@@ -99,14 +102,14 @@ TMainForm::~TMainForm() {
 void TMainForm::FormDestroy() {
     // The workers use the lists and the connection, which go with the window.
     FreeQueryManagers();
-    // Settings never read are defaults; writing them would replace the user's own.
-    if (!FirstShowDone)
+    // Settings never read are defaults; writing them would replace the user's own, as would
+    // writing over a settings file that was refused at start.
+    if (!FirstShowDone || ConfigRefused)
         return;
     Settings.Main.SelectionMode = Action(TCommandId::ASelectionMode)->isChecked();
     Settings.WebSearch.SelectedItem = std::max(SelectedEngine(), 0);
     try {
-        WriteGridOptions();
-        WriteSettings(Files, Settings, Engines, this);
+        WriteSettings(Files, Settings, Engines, this, [this](TIniDocument& doc) { PutGridOptions(doc); });
     } catch (const std::exception& e) {
         ReportUnexpectedError(e);
     }
@@ -125,7 +128,7 @@ void TMainForm::FormShow() {
     ReadGridOptions();
     // Known before the layout names the active skin.
     RegisterSkins();
-    ReadSettings(Files, Settings, Engines, this);
+    const SettingsOrigin origin = ReadSettings(Files, Settings, Engines, this);
     ApplySkinScope(Settings.Main.SkinAll ? 2 : 1);
     ApplyGridOptions();
     Action(TCommandId::ASelectionMode)->setChecked(Settings.Main.SelectionMode);
@@ -143,6 +146,8 @@ void TMainForm::FormShow() {
     for (QMenu* menu : {DatabaseMenu, SearchMenu, TablaturesMenu, ViewMenu, HelpMenu})
         menu->menuAction()->setVisible(!menu->isEmpty());
     CreateQueryManagers();
+    if (!origin.ConfigRefusal.empty())
+        RefuseConfig(origin.ConfigRefusal);
     // Opening may wait for the user; the window is on screen first.
     QMetaObject::invokeMethod(this, &TMainForm::StartCatalogue, Qt::QueuedConnection);
 }
@@ -173,8 +178,25 @@ void TMainForm::FormClose() {
         const TWaitCursor wait;
         FreeQueryManagers();
     }
-    if (FirstShowDone)
-        WriteGridOptions();
+}
+
+// The odd file stays as it is for the whole run, and the user hears of it once.
+void TMainForm::RefuseConfig(const std::string& reason) {
+    ConfigRefused = true;
+    GridStore->SetReadOnly();
+    const QString text = QStr(FillText(
+        Tr("The settings file %s cannot be read: %s\nThe program runs with the default settings and leaves "
+           "the file as it is."),
+        {Files.Config, reason}));
+    QMetaObject::invokeMethod(
+        this,
+        [this, text] {
+            QMessageBox box(QMessageBox::Warning, QTr("Warning"), text, QMessageBox::Ok, this);
+            box.setObjectName("SettingsRefusedBox");
+            box.setTextFormat(Qt::PlainText);
+            RunModal(box);
+        },
+        Qt::QueuedConnection);
 }
 
 void TMainForm::CreateQueryManagers() {

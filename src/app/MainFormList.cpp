@@ -4,10 +4,10 @@
 #include "app/QtText.h"
 #include "app/browse/GridDelegates.h"
 #include "app/browse/GridLayout.h"
-#include "browse/QueryThreads.h"
 #include "app/browse/SQLForm.h"
 #include "app/browse/SongsGrid.h"
 #include "app/print/ListPrinting.h"
+#include "browse/QueryThreads.h"
 #include "settings/LayoutStore.h"
 
 #include <QAction>
@@ -92,9 +92,10 @@ void TMainForm::ApplyGridOptions() {
     ApplyColumnChecks();
 }
 
-void TMainForm::WriteGridOptions() {
+void TMainForm::PutGridOptions(TIniDocument& doc) {
     StorePrintOptions(PrintLines, Printing->Options);
-    SaveGridOptions(*GridStore, SongsGrid->LayoutForSaving(), PrintLines);
+    TGridPropertyStore::Put(doc, GridOptionsSection,
+                            GridOptionsLines(SongsGrid->LayoutForSaving(), PrintLines));
 }
 
 void TMainForm::SetFullGridMode(bool full) {

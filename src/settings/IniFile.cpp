@@ -4,14 +4,17 @@
 #include "base/Translate.h"
 #include "base/Utf8.h"
 
-#include <QSaveFile>
-#include <QString>
+#include "base/FileDescriptor.h"
+#include "base/SystemError.h"
+#include "output/SiblingTemp.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -278,26 +281,80 @@ void TIniDocument::DeleteKey(const std::string& section, const std::string& key)
         Lines.erase(Lines.begin() + static_cast<std::ptrdiff_t>(k));
 }
 
+void TIniDocument::DeleteKeys(const std::string& section,
+                              const std::function<bool(const std::string&)>& drop) {
+    const size_t s = FindSection(section);
+    if (s == npos)
+        return;
+    const auto first = Lines.begin() + static_cast<std::ptrdiff_t>(s + 1);
+    const auto last = Lines.begin() + static_cast<std::ptrdiff_t>(SectionEnd(s));
+    const auto kept =
+        std::remove_if(first, last, [&](const TLine& l) { return l.Kind == TLine::Key && drop(l.Name); });
+    Lines.erase(kept, last);
+}
+
 void TIniDocument::EraseSection(const std::string& section) {
-    for (size_t s = FindSection(section); s != npos; s = FindSection(section))
-        Lines.erase(Lines.begin() + static_cast<std::ptrdiff_t>(s),
-                    Lines.begin() + static_cast<std::ptrdiff_t>(SectionEnd(s)));
+    std::vector<TLine> kept;
+    kept.reserve(Lines.size());
+    bool inside = false;
+    for (TLine& line : Lines) {
+        if (line.Kind == TLine::Section)
+            inside = SameName(line.Name, section);
+        if (!inside)
+            kept.push_back(std::move(line));
+    }
+    Lines = std::move(kept);
 }
 
 namespace {
 
-// The file's text; nullopt when it exists but cannot be read.
-std::optional<std::string> ReadFileText(const std::string& path) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec) && !ec)
-        return std::string();
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open())
+// The text of a settings file: empty for a missing file; nullopt, with the reason, for one that exists
+// but is not read. Only regular files of a bounded size are read, and the open never waits, so a
+// folder, a pipe or a device in the file's place cannot stop the program.
+std::optional<std::string> ReadFileText(const std::string& path, std::string& reason) {
+    TFileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!file.IsOpen()) {
+        // No file there (a missing folder, or a file in a folder's place): nothing to keep.
+        if (errno == ENOENT || errno == ENOTDIR)
+            return std::string();
+        reason = SystemErrorText(errno);
         return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
+    }
+    struct stat st {};
+    if (::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        reason = Tr("It is not a file.");
         return std::nullopt;
-    return text;
+    }
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(file.Get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            reason = SystemErrorText(errno);
+            return std::nullopt;
+        }
+        if (n == 0)
+            return text;
+        if (text.size() + static_cast<size_t>(n) > IniMaxFileSize) {
+            reason = FillText(Tr("It is larger than %s bytes."), {std::to_string(IniMaxFileSize)});
+            return std::nullopt;
+        }
+        text.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
 }
 
 } // namespace
@@ -307,27 +364,31 @@ TIniFile::TIniFile(std::string path) : FilePath(std::move(path)) {
 }
 
 void TIniFile::Reload() {
-    Doc = TIniDocument(ReadFileText(FilePath).value_or(std::string()));
+    RefusalText.clear();
+    Doc = TIniDocument(ReadFileText(FilePath, RefusalText).value_or(std::string()));
 }
 
 void TIniFile::Update(const std::function<void(TIniDocument&)>& change) {
     // An existing file that cannot be read is not replaced: that would lose every other key.
-    std::optional<std::string> text = ReadFileText(FilePath);
+    std::string reason;
+    std::optional<std::string> text = ReadFileText(FilePath, reason);
     if (!text)
         throw EIniWriteError(WriteErrorText(FilePath));
     TIniDocument doc(*text);
     change(doc);
     Save(doc);
     Doc = std::move(doc);
+    RefusalText.clear();
 }
 
+// The whole text goes into a file beside the target, which replaces the target only once it is
+// complete and on disk: a full disk or a kill leaves the earlier file as it was.
 void TIniFile::Save(const TIniDocument& doc) {
-    QSaveFile file(QString::fromStdString(FilePath));
-    file.setDirectWriteFallback(true);
+    const std::string target = ResolveTarget(FilePath);
     const std::string text = doc.Text();
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
-        !file.commit())
+    TSiblingTemp temp;
+    std::string error;
+    if (!temp.Create(target, error) || !WriteAll(temp.Fd(), text) || !temp.MoveOver(target, error))
         throw EIniWriteError(WriteErrorText(FilePath));
 }
 

@@ -15,6 +15,8 @@ public:
 
 // Longest value a read returns, in characters; longer values are cut.
 constexpr size_t IniMaxValueLength = 2047;
+// Largest file read, in bytes; a larger one is taken for something other than settings.
+constexpr size_t IniMaxFileSize = 4 << 20;
 
 // One key and its value as a read returns them.
 using IniPair = std::pair<std::string, std::string>;
@@ -50,6 +52,8 @@ public:
     void WriteRawValue(const std::string& section, const std::string& key, const std::string& value);
 
     void DeleteKey(const std::string& section, const std::string& key);
+    // Removes, in one pass, the keys of the section's first occurrence whose names pass drop.
+    void DeleteKeys(const std::string& section, const std::function<bool(const std::string&)>& drop);
     // Removes every section of that name with its keys.
     void EraseSection(const std::string& section);
 
@@ -73,10 +77,12 @@ private:
     bool Bom = false;
 };
 
-// An INI file on disk. The file is read when the object is made (a missing or unreadable file
-// reads as empty); reads answer from that copy. Every write reads the file again, applies the
-// change and replaces the file at once through a temporary file, so other writers' sections are
-// kept and an interrupted write leaves the previous file whole. Writes raise EIniWriteError.
+// An INI file on disk. The file is read when the object is made; reads answer from that copy. A
+// missing file reads as empty; so does one that is refused: not a regular file, larger than
+// IniMaxFileSize or unreadable (Refusal says why). Every write reads the file again, applies the
+// change and replaces the file whole through a temporary file beside it, flushed to disk before the
+// rename, so other writers' sections are kept, a refused file is never written over, and a failed or
+// interrupted write leaves the previous file byte for byte. Writes raise EIniWriteError.
 //
 // Thread safety: none; one object belongs to one thread. Two objects on one path must not write
 // at the same time.
@@ -86,6 +92,8 @@ public:
 
     const std::string& Path() const { return FilePath; }
     const TIniDocument& Document() const { return Doc; }
+    // Empty, or why the existing file was not read at the last read.
+    const std::string& Refusal() const { return RefusalText; }
     void Reload();
 
     std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const {
@@ -110,4 +118,5 @@ private:
 
     std::string FilePath;
     TIniDocument Doc;
+    std::string RefusalText;
 };

@@ -50,18 +50,16 @@ ToolbarLayout ReadToolbarLayout(const TIniFile& file) {
     return layout;
 }
 
-void WriteToolbarLayout(TIniFile& file, const ToolbarLayout& layout) {
-    file.Update([&](TIniDocument& doc) {
-        for (const char* s : {ItemsSection, ExtraSection, LayoutsSection, LastLayoutSection})
-            doc.EraseSection(s);
-        WritePairs(doc, ItemsSection, layout.Items);
-        doc.WriteString(ExtraSection, "Skin", layout.Skin);
-        doc.WriteString(ExtraSection, "MainForm.WindowState", layout.WindowState);
-        doc.WriteString(ExtraSection, "MainForm.Bounds", layout.Bounds);
-        doc.WriteString(ExtraSection, "MainForm.RestoreBounds", layout.RestoreBounds);
-        WritePairs(doc, LayoutsSection, layout.Layouts);
-        WritePairs(doc, LastLayoutSection, layout.LastLayout);
-    });
+void WriteToolbarLayout(TIniDocument& doc, const ToolbarLayout& layout) {
+    for (const char* s : {ItemsSection, ExtraSection, LayoutsSection, LastLayoutSection})
+        doc.EraseSection(s);
+    WritePairs(doc, ItemsSection, layout.Items);
+    doc.WriteString(ExtraSection, "Skin", layout.Skin);
+    doc.WriteString(ExtraSection, "MainForm.WindowState", layout.WindowState);
+    doc.WriteString(ExtraSection, "MainForm.Bounds", layout.Bounds);
+    doc.WriteString(ExtraSection, "MainForm.RestoreBounds", layout.RestoreBounds);
+    WritePairs(doc, LayoutsSection, layout.Layouts);
+    WritePairs(doc, LastLayoutSection, layout.LastLayout);
 }
 
 std::vector<std::string> TGridPropertyStore::Load(const std::string& section) const {
@@ -79,14 +77,18 @@ std::vector<std::string> TGridPropertyStore::Load(const std::string& section) co
 }
 
 void TGridPropertyStore::Save(const std::string& section, const std::vector<std::string>& lines) const {
+    if (ReadOnly)
+        return;
     TIniFile file(IniPath);
-    file.Update([&](TIniDocument& doc) {
-        for (size_t n = 0; n < lines.size(); ++n)
-            doc.WriteRawValue(section, "Line" + std::to_string(n), "'" + lines[n] + "'");
-        for (const IniPair& p : doc.ReadSection(section)) {
-            const auto n = LineNumber(p.first);
-            if (n && *n >= lines.size())
-                doc.DeleteKey(section, p.first);
-        }
+    file.Update([&](TIniDocument& doc) { Put(doc, section, lines); });
+}
+
+void TGridPropertyStore::Put(TIniDocument& doc, const std::string& section,
+                             const std::vector<std::string>& lines) {
+    for (size_t n = 0; n < lines.size(); ++n)
+        doc.WriteRawValue(section, "Line" + std::to_string(n), "'" + lines[n] + "'");
+    doc.DeleteKeys(section, [&](const std::string& key) {
+        const auto n = LineNumber(key);
+        return n && *n >= lines.size();
     });
 }

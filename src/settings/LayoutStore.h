@@ -23,9 +23,8 @@ struct ToolbarLayout {
 };
 
 ToolbarLayout ReadToolbarLayout(const TIniFile& file);
-// Replaces the layer's sections in one write of the file; other sections stay as they are.
-// Raises EIniWriteError.
-void WriteToolbarLayout(TIniFile& file, const ToolbarLayout& layout);
+// Replaces the layer's sections in doc; other sections stay as they are.
+void WriteToolbarLayout(TIniDocument& doc, const ToolbarLayout& layout);
 
 // Sections of the grid property store.
 inline constexpr const char* GridOptionsSection = "GridOptions";
@@ -43,9 +42,14 @@ public:
     std::vector<std::string> Load(const std::string& section) const;
     // Writes the lines and deletes the higher-numbered "Line" keys of an earlier, longer save, in
     // one write of the file, so the section never mixes two saves. Line breaks inside a line
-    // become spaces. Raises EIniWriteError.
+    // become spaces. Raises EIniWriteError. Does nothing once SetReadOnly was called.
     void Save(const std::string& section, const std::vector<std::string>& lines) const;
+    // The same change made in doc, for a caller that writes several sections at once.
+    static void Put(TIniDocument& doc, const std::string& section, const std::vector<std::string>& lines);
+    // For a run whose settings file was refused at start: it is left as it is.
+    void SetReadOnly() { ReadOnly = true; }
 
 private:
     std::string IniPath;
+    bool ReadOnly = false;
 };

@@ -70,7 +70,7 @@ void ReadPrintAndZip(const TIniFile& f, PrintSettings& p, ZipSettings& z) {
     z.OverwriteZip = f.ReadBool("Zip", "OverwriteZip", z.OverwriteZip);
 }
 
-void WriteMain(TIniFile& f, const MainSettings& m) {
+void WriteMain(TIniDocument& f, const MainSettings& m) {
     const char* const s = "Main";
     f.WriteBool(s, "SelectionMode", m.SelectionMode);
     f.WriteBool(s, "FullGridMode", m.FullGridMode);
@@ -82,7 +82,7 @@ void WriteMain(TIniFile& f, const MainSettings& m) {
     f.WriteBool(s, "SkinAll", m.SkinAll);
 }
 
-void WriteSearch(TIniFile& f, const SearchSettings& m) {
+void WriteSearch(TIniDocument& f, const SearchSettings& m) {
     const char* const s = "Search";
     f.WriteInteger(s, "SearchComboBox", ChoiceNumber(m.SearchComboBox));
     f.WriteInteger(s, "SearchCompareMode", ChoiceNumber(m.SearchCompareMode));
@@ -91,7 +91,7 @@ void WriteSearch(TIniFile& f, const SearchSettings& m) {
     f.WriteBool(s, "UseThreads", m.UseThreads);
 }
 
-void WritePrintAndZip(TIniFile& f, const PrintSettings& p, const ZipSettings& z) {
+void WritePrintAndZip(TIniDocument& f, const PrintSettings& p, const ZipSettings& z) {
     f.WriteBool("Print", "PrintPageNumber", p.PrintPageNumber);
     f.WriteBool("Print", "PrintCurrentDate", p.PrintCurrentDate);
     f.WriteBool("Print", "ColontitlesAtTop", p.ColontitlesAtTop);
@@ -136,7 +136,7 @@ SettingsOrigin ReadSettings(const SettingsFiles& files, AppSettings& settings, W
         config.ReadInteger("WebSearch", "SelectedItem", read.WebSearch.SelectedItem);
     settings = read;
 
-    SettingsOrigin origin{configVer != CurrentConfigVer, layoutVer != CurrentLayoutVer};
+    SettingsOrigin origin{configVer != CurrentConfigVer, layoutVer != CurrentLayoutVer, config.Refusal()};
     const TIniFile defaults(files.Defaults);
     ReadEngines(origin.EnginesFromDefaults ? defaults : config, engines);
     if (host)
@@ -145,9 +145,8 @@ SettingsOrigin ReadSettings(const SettingsFiles& files, AppSettings& settings, W
     return origin;
 }
 
-void WriteSettings(const SettingsFiles& files, const AppSettings& settings, const WSEngineList& engines,
+void WriteSettings(TIniDocument& config, const AppSettings& settings, const WSEngineList& engines,
                    TLayoutHost* host) {
-    TIniFile config(files.Config);
     config.WriteString("Lang", "Language", CurrentLanguage());
     config.WriteInteger("Lang", "CodePage", settings.Lang.CodePage);
     WriteMain(config, settings.Main);
@@ -160,4 +159,13 @@ void WriteSettings(const SettingsFiles& files, const AppSettings& settings, cons
     config.WriteInteger("WebSearch", "SelectedItem", settings.WebSearch.SelectedItem);
     if (host)
         WriteToolbarLayout(config, host->SaveLayout());
+}
+
+void WriteSettings(const SettingsFiles& files, const AppSettings& settings, const WSEngineList& engines,
+                   TLayoutHost* host, const std::function<void(TIniDocument&)>& more) {
+    TIniFile(files.Config).Update([&](TIniDocument& doc) {
+        if (more)
+            more(doc);
+        WriteSettings(doc, settings, engines, host);
+    });
 }

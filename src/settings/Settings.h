@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "settings/Choices.h"
+#include "settings/IniFile.h"
 #include "settings/LayoutStore.h"
 #include "settings/WebSearch.h"
 
@@ -103,6 +105,9 @@ std::string ReadStartLanguage(const SettingsFiles& files);
 struct SettingsOrigin {
     bool EnginesFromDefaults = false;
     bool LayoutFromDefaults = false;
+    // Why an existing "config.ini" was not read (see TIniFile::Refusal); empty when it was read or
+    // is missing. A refused file is to be left as it is.
+    std::string ConfigRefusal;
 };
 
 // Reads the settings from "config.ini" (a missing or unreadable value keeps the default), appends
@@ -112,9 +117,12 @@ struct SettingsOrigin {
 SettingsOrigin ReadSettings(const SettingsFiles& files, AppSettings& settings, WSEngineList& engines,
                             TLayoutHost* host);
 
-// Writes every setting as given (the window first puts in the Selection Mode check, the search
-// field and the checked engine), the language in use, the version keys, the engines and then the host's
-// layout to "config.ini", each value at once. Raises EIniWriteError at the first write that fails;
-// nothing after it is written. host may be null.
-void WriteSettings(const SettingsFiles& files, const AppSettings& settings, const WSEngineList& engines,
+// Puts every setting as given (the window first puts in the Selection Mode check, the search field
+// and the checked engine), the language in use, the version keys, the engines and then the host's
+// layout into config. host may be null.
+void WriteSettings(TIniDocument& config, const AppSettings& settings, const WSEngineList& engines,
                    TLayoutHost* host);
+// The same into "config.ini", in one replacement of the file: more (when set) adds the window's own
+// sections first. Raises EIniWriteError; the file then stays as it was.
+void WriteSettings(const SettingsFiles& files, const AppSettings& settings, const WSEngineList& engines,
+                   TLayoutHost* host, const std::function<void(TIniDocument&)>& more = {});

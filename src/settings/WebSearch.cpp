@@ -4,6 +4,7 @@
 #include "settings/IniFile.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace {
 
@@ -14,15 +15,38 @@ std::string ItemKey(size_t n, const char* field) {
     return "Item_" + std::to_string(n) + "_" + field;
 }
 
+bool SameAscii(const std::string& a, const char* b) {
+    return std::equal(a.begin(), a.end(), b, b + std::char_traits<char>::length(b), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
 bool Unreserved(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
            c == '_' || c == '.' || c == '~';
 }
 
+// One more than the highest n of any "Item_<n>_..." key of the section.
+int EnginesHeld(const TIniDocument& doc) {
+    int held = 0;
+    for (const IniPair& p : doc.ReadSection(Section)) {
+        const std::string& key = p.first;
+        if (key.size() < 6 || !SameAscii(key.substr(0, 5), "item_"))
+            continue;
+        int n = 0;
+        const auto [end, ec] = std::from_chars(key.data() + 5, key.data() + key.size(), n);
+        if (ec == std::errc() && end != key.data() + key.size() && *end == '_' && n >= 0 &&
+            n < MaxWebSearchEngines)
+            held = std::max(held, n + 1);
+    }
+    return held;
+}
+
 } // namespace
 
 void ReadEngines(const TIniFile& file, WSEngineList& list) {
-    const int count = std::min(file.ReadInteger(Section, "ItemsCount", 0), MaxWebSearchEngines);
+    const int count = std::min(
+        {file.ReadInteger(Section, "ItemsCount", 0), MaxWebSearchEngines, EnginesHeld(file.Document())});
     for (int i = 0; i < count; ++i) {
         const auto n = static_cast<size_t>(i);
         WSItem item;
@@ -35,14 +59,14 @@ void ReadEngines(const TIniFile& file, WSEngineList& list) {
     }
 }
 
-void WriteEngines(TIniFile& file, const WSEngineList& list) {
-    file.WriteInteger(Section, "ItemsCount", static_cast<int>(list.size()));
+void WriteEngines(TIniDocument& doc, const WSEngineList& list) {
+    doc.WriteInteger(Section, "ItemsCount", static_cast<int>(list.size()));
     for (size_t n = 0; n < list.size(); ++n) {
-        file.WriteString(Section, ItemKey(n, "Title"), list[n].Title);
-        file.WriteString(Section, ItemKey(n, "TitleURL"), list[n].TitleURL);
-        file.WriteString(Section, ItemKey(n, "ArtistURL"), list[n].ArtistURL);
-        file.WriteString(Section, ItemKey(n, "AlbumURL"), list[n].AlbumURL);
-        file.WriteString(Section, ItemKey(n, "AllURL"), list[n].AllURL);
+        doc.WriteString(Section, ItemKey(n, "Title"), list[n].Title);
+        doc.WriteString(Section, ItemKey(n, "TitleURL"), list[n].TitleURL);
+        doc.WriteString(Section, ItemKey(n, "ArtistURL"), list[n].ArtistURL);
+        doc.WriteString(Section, ItemKey(n, "AlbumURL"), list[n].AlbumURL);
+        doc.WriteString(Section, ItemKey(n, "AllURL"), list[n].AllURL);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+class TIniDocument;
 class TIniFile;
 
 // One web-search engine: a menu title and an address template per search field. "$SEARCHTERM"
@@ -23,12 +24,14 @@ using WSEngineList = std::vector<WSItem>;
 // More engines than this in a file are not read: a hand-edited count must not exhaust memory.
 constexpr int MaxWebSearchEngines = 1000;
 
-// Appends the engines of section "WebSearch" to list (it is not emptied first). A missing title
-// reads as the translation of "<no title>", a missing template as empty.
+// Appends the engines of section "WebSearch" to list (it is not emptied first). The count is
+// "ItemsCount", cut to the last engine that has any key in the file: a count that a cut write or a
+// hand edit left too large adds no empty engines. A missing title reads as the translation of
+// "<no title>", a missing template as empty.
 void ReadEngines(const TIniFile& file, WSEngineList& list);
-// Writes the count and every engine, each value at once; raises EIniWriteError. Keys of engines
-// beyond the count, left from a longer list, stay in the file unread.
-void WriteEngines(TIniFile& file, const WSEngineList& list);
+// Puts the count and every engine into doc. Keys of engines beyond the count, left from a longer
+// list, stay in the file unread.
+void WriteEngines(TIniDocument& doc, const WSEngineList& list);
 
 // The template an engine uses for field: the field's own, else AllURL (TitleURL for an "All"
 // search), else the first non-empty of the four; empty when all are empty.

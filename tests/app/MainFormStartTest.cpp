@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QTableView>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -120,6 +121,29 @@ TEST(ApplicationIcon, EveryWindowCarriesTheProgramIconInEachSize) {
     QWidget window;
     EXPECT_EQ(window.windowIcon().cacheKey(), icon.cacheKey());
     EXPECT_EQ(QGuiApplication::desktopFileName(), "quiravel");
+}
+
+// A folder in place of config.ini: the window starts on defaults, says so once, and leaves the folder
+// as it was at exit.
+TEST_F(MainFormStartTest, ASettingsFileThatIsNoFileIsReportedOnceAndLeftAlone) {
+    std::filesystem::create_directory(ConfigPath);
+    std::vector<std::string> shown;
+    Hooks.RunModal = [&shown](QDialog& dialog) {
+        shown.push_back(dialog.objectName().toStdString());
+        return int(QDialog::Rejected);
+    };
+    auto form = std::make_unique<TMainForm>(SettingsFiles{ConfigPath, Dir / "default.ini"}, Hooks);
+    form->SetStartCatalogue(Catalogue("a.db3", "A"));
+    form->show();
+    RunUntilIdle();
+    RunUntilIdle();
+    EXPECT_EQ(FirstArtist(*form), "A");
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "SettingsRefusedBox"), 1) << shown.size();
+    form.reset();
+    EXPECT_TRUE(std::filesystem::is_directory(ConfigPath));
+    EXPECT_TRUE(std::filesystem::is_empty(ConfigPath));
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "SettingsRefusedBox"), 1);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "ExceptionDlg"), 0);
 }
 
 } // namespace

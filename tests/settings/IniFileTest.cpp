@@ -4,9 +4,11 @@
 
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -128,6 +130,30 @@ TEST(IniDocumentTest, WrittenValuesReadBackUnchanged) {
     EXPECT_FALSE(back.SectionExists("Evil"));
 }
 
+// While it lives, writes that would make a file larger than bytes fail (EFBIG), as on a full disk.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &Saved);
+        OldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = Saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~TFileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &Saved);
+        std::signal(SIGXFSZ, OldHandler);
+    }
+
+private:
+    rlimit Saved{};
+    void (*OldHandler)(int) = nullptr;
+};
+
+size_t FilesIn(const std::string& folder) {
+    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
+}
+
 class IniFileTest : public ::testing::Test {
 protected:
     QTemporaryDir Dir;
@@ -182,6 +208,52 @@ TEST_F(IniFileTest, AFailedWriteRaisesWithThePath) {
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
     }
     EXPECT_FALSE(file.Document().KeyExists("Main", "SkinAll"));
+}
+
+TEST_F(IniFileTest, AWriteThatFailsMidwayLeavesTheEarlierFileByteForByte) {
+    const std::string old = std::string(Sample) + "[Big]\nText=" + std::string(3000, 'o') + "\n";
+    Spit(Path, old);
+    TIniFile file(Path);
+    {
+        const TFileSizeLimit full(old.size() + 100);
+        EXPECT_THROW(file.WriteString("Big", "More", std::string(1000, 'n')), EIniWriteError);
+    }
+    EXPECT_EQ(Slurp(Path), old);
+    EXPECT_EQ(FilesIn(Dir.path().toStdString()), 1u);
+    EXPECT_FALSE(file.Document().KeyExists("Big", "More"));
+}
+
+// What stands in the file's place may be anything; only a regular file of sane size is read, the
+// open never waits, and a write never replaces the odd thing.
+TEST_F(IniFileTest, WhatIsNoSettingsFileIsNeitherReadNorReplaced) {
+    const std::string big = Dir.filePath("big").toStdString();
+    Spit(big, std::string(IniMaxFileSize + 1, 'x'));
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        std::function<bool(const std::string&)> still;
+    } rows[] = {
+        {"folder", [](const std::string& p) { std::filesystem::create_directory(p); },
+         [](const std::string& p) { return std::filesystem::is_directory(p); }},
+        {"pipe", [](const std::string& p) { mkfifo(p.c_str(), 0600); },
+         [](const std::string& p) { return std::filesystem::is_fifo(p); }},
+        {"link to /dev/zero", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
+         [](const std::string& p) { return std::filesystem::read_symlink(p) == "/dev/zero"; }},
+        {"file over the size limit", [&](const std::string& p) { std::filesystem::rename(big, p); },
+         [](const std::string& p) { return std::filesystem::file_size(p) == IniMaxFileSize + 1; }},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        r.make(Path);
+        TIniFile file(Path);
+        EXPECT_EQ(file.Document().Text(), "");
+        EXPECT_NE(file.Refusal(), "");
+        EXPECT_THROW(file.WriteInteger("Main", "x", 1), EIniWriteError);
+        EXPECT_TRUE(r.still(Path));
+        std::filesystem::remove(Path);
+    }
+    Spit(Path, Sample);
+    EXPECT_EQ(TIniFile(Path).Refusal(), "");
 }
 
 } // namespace

@@ -7,10 +7,13 @@
 
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
+#include <sys/resource.h>
 
 namespace {
 
@@ -216,11 +219,52 @@ TEST_F(SettingsTest, StartLanguageComesFromConfigElseDefaults) {
     }
 }
 
-TEST_F(SettingsTest, AFailedWriteStopsTheRest) {
-    const SettingsFiles files{Dir.filePath("gone/config.ini").toStdString(), Files.Defaults};
+// The whole exit save is one replacement of the file: a failure anywhere leaves the earlier file
+// byte for byte, and a success holds the window's sections and the settings together.
+TEST_F(SettingsTest, TheExitSaveReplacesTheFileOnceOrNotAtAll) {
+    const SettingsFiles gone{Dir.filePath("gone/config.ini").toStdString(), Files.Defaults};
     TRecordingHost host;
-    EXPECT_THROW(WriteSettings(files, AppSettings(), {}, &host), EIniWriteError);
-    EXPECT_EQ(host.Saves, 0);
+    EXPECT_THROW(WriteSettings(gone, AppSettings(), {}, &host), EIniWriteError);
+    EXPECT_FALSE(std::filesystem::exists(gone.Config));
+
+    const std::string old = "[Main]\nDatabaseName=/old.db3\n[Own]\nKey=kept\n";
+    Spit(Files.Config, old);
+    const auto grid = [](TIniDocument& doc) { TGridPropertyStore::Put(doc, GridOptionsSection, {"a", "b"}); };
+    AppSettings settings;
+    settings.Main.DatabaseName = "/new.db3";
+    {
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit full = saved;
+        full.rlim_cur = old.size() + 10;
+        const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &full);
+        EXPECT_THROW(WriteSettings(Files, settings, {}, &host, grid), EIniWriteError);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, handler);
+    }
+    std::ifstream in(Files.Config, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);
+
+    WriteSettings(Files, settings, {}, &host, grid);
+    const TIniFile file(Files.Config);
+    EXPECT_EQ(file.ReadString("Main", "DatabaseName", ""), "/new.db3");
+    EXPECT_EQ(file.ReadString("Own", "Key", ""), "kept");
+    EXPECT_EQ(file.ReadInteger("Compat", "ConfigVer", 0), 1);
+    EXPECT_EQ(TGridPropertyStore(Files.Config).Load(GridOptionsSection),
+              (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(SettingsTest, ARefusedConfigRunsOnDefaultsAndSaysWhy) {
+    std::filesystem::create_directory(Files.Config);
+    Spit(Files.Defaults, "[Lang]\nLanguage=de\n");
+    AppSettings settings;
+    settings.Main.DatabaseName = "left over";
+    WSEngineList engines;
+    const SettingsOrigin origin = ReadSettings(Files, settings, engines, nullptr);
+    EXPECT_EQ(settings, AppSettings());
+    EXPECT_NE(origin.ConfigRefusal, "");
+    EXPECT_EQ(ReadStartLanguage(Files), "de");
 }
 
 TEST_F(SettingsTest, TheShippedDefaultsStartInEnglishWithThreeEngines) {

@@ -83,8 +83,7 @@ TEST_F(EngineStorageTest, EnginesSurviveAWriteAndAreAppendedWhenRead) {
         Engine("Поиск", "https://s/?q=$SEARCHTERM", "", " spaced ", "'quoted'"),
         Engine("", "", "https://a/$SEARCHTERM", "", ""),
     };
-    TIniFile file(Path);
-    WriteEngines(file, engines);
+    TIniFile(Path).Update([&](TIniDocument& doc) { WriteEngines(doc, engines); });
     WSEngineList read = {Engine("Kept", "", "", "", "")};
     ReadEngines(TIniFile(Path), read);
     ASSERT_EQ(read.size(), 3u);
@@ -100,8 +99,10 @@ TEST_F(EngineStorageTest, EnginesSurviveAWriteAndAreAppendedWhenRead) {
 
 TEST_F(EngineStorageTest, AShorterListLeavesTheOldKeysUnread) {
     TIniFile file(Path);
-    WriteEngines(file, {Engine("A", "a", "", "", ""), Engine("B", "b", "", "", "")});
-    WriteEngines(file, {Engine("C", "c", "", "", "")});
+    file.Update([](TIniDocument& doc) {
+        WriteEngines(doc, {Engine("A", "a", "", "", ""), Engine("B", "b", "", "", "")});
+    });
+    file.Update([](TIniDocument& doc) { WriteEngines(doc, {Engine("C", "c", "", "", "")}); });
     EXPECT_EQ(TIniFile(Path).ReadString("WebSearch", "Item_1_Title", ""), "B");
     WSEngineList read;
     ReadEngines(TIniFile(Path), read);
@@ -109,15 +110,18 @@ TEST_F(EngineStorageTest, AShorterListLeavesTheOldKeysUnread) {
     EXPECT_EQ(read[0].Title, "C");
 }
 
-TEST_F(EngineStorageTest, MissingKeysAndCountsReadAsDefaults) {
+TEST_F(EngineStorageTest, MissingKeysReadAsDefaultsAndTheCountStopsAtTheLastEngineHeld) {
     struct {
         const char* text;
         size_t count;
     } rows[] = {
-        {"[WebSearch]\nItemsCount=3\nItem_0_Title=Only\nItem_0_AllURL=u\n", 3},
+        {"[WebSearch]\nItemsCount=3\nItem_0_Title=Only\nItem_2_AllURL=u\n", 3},
         {"[WebSearch]\nItemsCount=-2\nItem_0_Title=Only\n", 0},
         {"[WebSearch]\nItemsCount=many\nItem_0_Title=Only\n", 0},
-        {"[WebSearch]\nItemsCount=2000000000\n", size_t(MaxWebSearchEngines)},
+        // A cut write or a hand edit: no empty engines past the last one in the file.
+        {"[WebSearch]\nItemsCount=3\nItem_0_Title=Only\n", 1},
+        {"[WebSearch]\nItemsCount=2147483647\nitem_1_allurl=u\nItem_x_Title=no\nItem_999999_Title=far\n", 2},
+        {"[WebSearch]\nItemsCount=2000000000\n", 0},
         {"", 0},
     };
     for (const auto& r : rows) {
@@ -130,10 +134,10 @@ TEST_F(EngineStorageTest, MissingKeysAndCountsReadAsDefaults) {
     WSEngineList read;
     ReadEngines(TIniFile(Path), read);
     EXPECT_EQ(read[0].Title, "Only");
-    EXPECT_EQ(read[0].AllURL, "u");
     EXPECT_EQ(read[1].Title, "<no title>");
+    EXPECT_EQ(read[1].TitleURL + read[1].ArtistURL + read[1].AlbumURL + read[1].AllURL, "");
     EXPECT_EQ(read[2].Title, "<no title>");
-    EXPECT_EQ(read[2].TitleURL + read[2].ArtistURL + read[2].AlbumURL + read[2].AllURL, "");
+    EXPECT_EQ(read[2].AllURL, "u");
 }
 
 } // namespace

@@ -260,11 +260,16 @@ TGridLayout ReadGridLayout(const std::vector<std::string>& lines) {
     return layout;
 }
 
-void SaveGridOptions(const TGridPropertyStore& store, const TGridLayout& layout,
-                     const std::vector<std::string>& extraLines) {
+std::vector<std::string> GridOptionsLines(const TGridLayout& layout,
+                                          const std::vector<std::string>& extraLines) {
     std::vector<std::string> lines = GridLayoutLines(layout);
     lines.insert(lines.end(), extraLines.begin(), extraLines.end());
-    store.Save(GridOptionsSection, lines);
+    return lines;
+}
+
+void SaveGridOptions(const TGridPropertyStore& store, const TGridLayout& layout,
+                     const std::vector<std::string>& extraLines) {
+    store.Save(GridOptionsSection, GridOptionsLines(layout, extraLines));
 }
 
 TGridLayout LoadGridOptions(const TGridPropertyStore& store, std::vector<std::string>* extraLines) {

@@ -83,6 +83,8 @@ TGridLayout ReadGridLayout(const std::vector<std::string>& lines);
 
 // Section "GridOptions": the layout's lines followed by extraLines (the printing options that
 // share the section). LoadGridOptions returns the lines that are not the layout's in extraLines.
+std::vector<std::string> GridOptionsLines(const TGridLayout& layout,
+                                          const std::vector<std::string>& extraLines);
 void SaveGridOptions(const TGridPropertyStore& store, const TGridLayout& layout,
                      const std::vector<std::string>& extraLines = {});
 TGridLayout LoadGridOptions(const TGridPropertyStore& store, std::vector<std::string>* extraLines = nullptr);
