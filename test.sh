@@ -19,6 +19,8 @@ echo "== the Debian package: validators, lintian, the installed programs"
 scripts/check-package.sh build
 echo "== rescans killed at random moments leave a whole catalogue"
 scripts/kill-check.sh build 2000 10
+echo "== settings saves killed at random moments leave the earlier or the whole new file"
+scripts/settings-kill-check.sh build 10
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 scripts/configure.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_BUILD_GUI=OFF -DQV_BUILD_BENCH=OFF
