@@ -4,10 +4,10 @@
 #include "app/QtText.h"
 #include "app/browse/GridDelegates.h"
 #include "app/browse/GridLayout.h"
-#include "browse/QueryThreads.h"
 #include "app/browse/SQLForm.h"
 #include "app/browse/SongsGrid.h"
 #include "app/print/ListPrinting.h"
+#include "browse/QueryThreads.h"
 #include "settings/LayoutStore.h"
 
 #include <QAction>
@@ -49,9 +49,7 @@ void TMainForm::ConnectSongsGrid() {
         // move raises the data change, else it is raised here.
         if (SongsModel->rowCount() == 0)
             return UpdateSongsStatus(TSongsEvent::DataChanged);
-        SongsGrid->selectionModel()->setCurrentIndex(
-            SongsModel->index(0, SongsGrid->horizontalHeader()->logicalIndex(0)),
-            QItemSelectionModel::NoUpdate);
+        SongsGrid->StandOnRow(0);
     });
     connect(SongsGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { UpdateSongsStatus(TSongsEvent::DataChanged); });
