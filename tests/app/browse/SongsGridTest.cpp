@@ -256,10 +256,16 @@ TEST_F(SongsGridTest, EmptyTitlesShowUntitledOutsideSqlMode) {
     option.widget = &Grid;
     option.state |= QStyle::State_Selected;
     ASSERT_TRUE(Grid.hasFocus());
-    EXPECT_EQ(cells->Look(option, untitled).Background,
-              Grid.palette().color(QPalette::Active, QPalette::Highlight));
-    Grid.clearFocus();
-    EXPECT_EQ(cells->Look(option, untitled).Background, QColor(0x00FF00)) << "selected without focus";
+    // A selected row draws its placeholder like the rest of the row, readable on the highlight.
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        SCOPED_TRACE(group);
+        option.state.setFlag(QStyle::State_Active, group == QPalette::Active);
+        look = cells->Look(option, untitled);
+        const QColor highlight = Grid.palette().color(group, QPalette::Highlight);
+        EXPECT_EQ(look.Background, highlight);
+        EXPECT_NE(look.Text, Grid.palette().color(group, QPalette::HighlightedText)) << "dimmed";
+        EXPECT_GE(ContrastRatio(look.Text, highlight), 2.0);
+    }
     EXPECT_NO_THROW(Grid.grab());
 }
 
