@@ -140,6 +140,16 @@ TEST_F(SongsGridTest, ShortAndFullViewsRestoreTheSavedVisibility) {
     Grid.SetColumnVisible("filedate", true);
     Grid.ApplyGridView(false, true);
     EXPECT_EQ(ShownFields(), (std::vector<std::string>{"title", "filedate"}));
+
+    // The short view shows the title wherever it stands.
+    Grid.SetColumnVisible("filedate", false);
+    Grid.ApplyGridView(true, true);
+    Grid.MoveColumn(0, 2);
+    Grid.ApplyGridView(false, true);
+    EXPECT_EQ(ShownFields(), std::vector<std::string>{"title"});
+    Grid.ApplyGridView(true, true);
+    EXPECT_EQ(ShownFields(), (std::vector<std::string>{"artist", "album", "title", "year", "music", "words",
+                                                       "filename", "filesize"}));
 }
 
 TEST_F(SongsGridTest, LayoutSurvivesRefillsAndResultsOfOtherShapes) {
