@@ -15,6 +15,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 // The white band at the top, drawn plain whatever style sheet the skin sets.
@@ -44,7 +47,10 @@ TErrorForm::TErrorForm(QWidget* parent)
     LMessage->setWordWrap(true);
     ErrorsGrid = new QTableWidget(0, 2, this);
     ErrorsGrid->setObjectName("ErrorsGrid");
-    ErrorsGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    ErrorsGrid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    ErrorsGrid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Interactive);
+    // Paths of one folder differ at their ends, which a cut in the middle keeps.
+    ErrorsGrid->setTextElideMode(Qt::ElideMiddle);
     ErrorsGrid->verticalHeader()->hide();
     ErrorsGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ErrorsGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -80,12 +86,35 @@ void TErrorForm::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
 }
 
+void TErrorForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FitColumns();
+}
+
+void TErrorForm::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    FitColumns();
+}
+
+void TErrorForm::FitColumns() {
+    const int room = ErrorsGrid->viewport()->width();
+    ErrorsGrid->resizeColumnToContents(1);
+    ErrorsGrid->setColumnWidth(1, std::min(ErrorsGrid->columnWidth(1), room * 2 / 5));
+}
+
 void TErrorForm::SetErrors(const std::vector<TErrorEntry>& errors) {
     ErrorsGrid->setRowCount(static_cast<int>(errors.size()));
     for (int row = 0; row < ErrorsGrid->rowCount(); ++row) {
-        ErrorsGrid->setItem(row, 0, new QTableWidgetItem(QStr(errors[row].FileName)));
-        ErrorsGrid->setItem(row, 1, new QTableWidgetItem(QStr(errors[row].Error)));
+        // The whole text as a tooltip, since a long one is cut.
+        const std::pair<int, QString> cells[] = {{0, QStr(errors[row].FileName)},
+                                                 {1, QStr(errors[row].Error)}};
+        for (const auto& [column, text] : cells) {
+            auto* item = new QTableWidgetItem(text);
+            item->setToolTip(text);
+            ErrorsGrid->setItem(row, column, item);
+        }
     }
+    FitColumns();
 }
 
 void TErrorForm::Execute(QWidget* parent, TCatalogueConnection& db) {

@@ -21,9 +21,14 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void TranslateForm();
+    // The reasons are short: their column as wide as they need, up to a share of the list; the
+    // file names take the rest.
+    void FitColumns();
 
     QLabel* LMessage;
     QPushButton* BtnOK;

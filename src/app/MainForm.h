@@ -310,8 +310,8 @@ private:
     void ConnectTabCommands();
     // Runs a command; a failure reaches the unexpected-error report.
     void RunReported(void (TMainForm::*command)());
-    // The field of the tablature list's current row; none when the list has no row. Throws
-    // EDatabaseError when the list has no such column.
+    // The field of the tablature list's current row; none when the list has no row or no such
+    // column (an SQL query's result may lack it; the commands that need it are disabled then).
     std::optional<std::string> CurrentTabField(const char* field) const;
     void OpenPath(const std::string& path);
     void AOpenTabExecute();
@@ -356,7 +356,7 @@ private:
     void SelectEngine(int position);
     void OpenWebSearch(const std::string& term, TSearchField field);
     void AWebSearchExecute();
-    void WebSearchRowField(int column, TSearchField field);
+    void WebSearchRowField(const char* column, TSearchField field);
 
     // The settings window and the customisable toolbars.
     // A widget of a bar as an item that the customisation can move.

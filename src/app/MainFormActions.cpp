@@ -3,6 +3,7 @@
 #include "app/ListModel.h"
 #include "app/QtText.h"
 #include "app/browse/SongsGrid.h"
+#include "browse/ResultSet.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +18,9 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <algorithm>
+#include <array>
 
 namespace {
 
@@ -242,8 +246,33 @@ void TMainForm::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
 }
 
+namespace {
+
+// The commands that read columns of the current tablature by name. An SQL query's result may lack
+// them; the command is then disabled rather than failing.
+constexpr std::pair<TCommandId, std::array<const char*, 2>> ColumnsNeeded[] = {
+    {TCommandId::AOpenTab, {"filename"}},
+    {TCommandId::AOpenTabFolder, {"filename"}},
+    {TCommandId::ASelectDir, {"filename"}},
+    {TCommandId::ASelectArtist, {"artist"}},
+    {TCommandId::ASelectAlbum, {"artist", "album"}},
+    {TCommandId::AWSTitle, {"title"}},
+    {TCommandId::AWSArtist, {"artist"}},
+};
+
+bool HasColumnsFor(TCommandId id, const TResultSet* rows) {
+    for (const auto& [command, fields] : ColumnsNeeded)
+        if (command == id)
+            return std::all_of(fields.begin(), fields.end(),
+                               [rows](const char* f) { return !f || !rows || rows->FindColumn(f) >= 0; });
+    return true;
+}
+
+} // namespace
+
 void TMainForm::UpdateActions() {
-    const bool gridOpen = SongsModel->ResultSet() != nullptr;
+    const TResultSet* rows = SongsModel->ResultSet().get();
+    const bool gridOpen = rows != nullptr;
     const auto gridRows = static_cast<size_t>(SongsModel->rowCount());
     const bool open = Session.CatalogueOpen();
     for (const TCommand& command : Commands) {
@@ -255,7 +284,7 @@ void TMainForm::UpdateActions() {
         case GridRows:
             // A list not yet filled keeps the state it had.
             if (const std::optional<bool> on = SongsCommandsEnabled(open, gridOpen, gridRows))
-                action->setEnabled(*on);
+                action->setEnabled(*on && HasColumnsFor(command.Id, rows));
             break;
         case Always:
         case Owner:

@@ -49,9 +49,7 @@ void TMainForm::ConnectSongsGrid() {
         // move raises the data change, else it is raised here.
         if (SongsModel->rowCount() == 0)
             return UpdateSongsStatus(TSongsEvent::DataChanged);
-        SongsGrid->selectionModel()->setCurrentIndex(
-            SongsModel->index(0, SongsGrid->horizontalHeader()->logicalIndex(0)),
-            QItemSelectionModel::NoUpdate);
+        SongsGrid->StandOnRow(0);
     });
     connect(SongsGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { UpdateSongsStatus(TSongsEvent::DataChanged); });

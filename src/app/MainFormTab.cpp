@@ -2,9 +2,7 @@
 
 #include "app/ListModel.h"
 #include "app/QtText.h"
-#include "base/FillText.h"
 #include "app/browse/SongsGrid.h"
-#include "catalogue/DatabaseError.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -44,7 +42,7 @@ std::optional<std::string> TMainForm::CurrentTabField(const char* field) const {
         return std::nullopt;
     const int column = rows->FindColumn(field);
     if (column < 0)
-        throw EDatabaseError(FillText(Tr("Field '%s' not found"), {field}));
+        return std::nullopt;
     // A list with rows always stands on one, the first until the user moves.
     const int row = std::max(SongsGrid->currentIndex().row(), 0);
     if (static_cast<size_t>(row) >= rows->RowCount())

@@ -84,9 +84,7 @@ void TMainForm::ScanIntoCatalogue(const TScanRequest& request, const QString& lo
         QMessageBox box(QMessageBox::Critical, QTr("Error"), QStr(path) + "\n" + QString::fromUtf8(e.what()),
                         QMessageBox::Ok, this);
         RunModal(box);
-        return;
     }
-    SetStatusText({});
 }
 
 void TMainForm::ShowScanErrors() {

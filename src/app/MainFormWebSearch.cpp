@@ -1,9 +1,6 @@
 #include "app/MainForm.h"
 
-#include "app/ListModel.h"
 #include "app/QtText.h"
-#include "app/browse/SongsGrid.h"
-#include "browse/ResultSet.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -33,9 +30,9 @@ void TMainForm::CreateWebSearchButton() {
 void TMainForm::ConnectWebSearch() {
     connect(Action(TCommandId::AWebSearch), &QAction::triggered, this, &TMainForm::AWebSearchExecute);
     connect(Action(TCommandId::AWSTitle), &QAction::triggered, this,
-            [this] { WebSearchRowField(1, TSearchField::Title); });
+            [this] { WebSearchRowField("title", TSearchField::Title); });
     connect(Action(TCommandId::AWSArtist), &QAction::triggered, this,
-            [this] { WebSearchRowField(2, TSearchField::Artist); });
+            [this] { WebSearchRowField("artist", TSearchField::Artist); });
 }
 
 void TMainForm::BuildEngineMenu() {
@@ -88,15 +85,9 @@ void TMainForm::AWebSearchExecute() {
         ChoiceOf(SearchComboBox->currentIndex(), TSearchField::Title, TSearchField::All, TSearchField::All));
 }
 
-// The value of a column of the current row, by its place in the list's query: in every mode but
-// an SQL query's the second column is the title and the third the artist. A list with fewer
-// columns searches nothing.
-void TMainForm::WebSearchRowField(int column, TSearchField field) {
-    const TResultSet* rows = SongsModel->ResultSet().get();
-    if (!rows || column >= rows->ColumnCount() || rows->RowCount() == 0)
-        return;
-    const auto row = static_cast<size_t>(std::max(SongsGrid->currentIndex().row(), 0));
-    if (row >= rows->RowCount())
-        return;
-    OpenWebSearch(std::string(rows->Cell(row, column)), field);
+// The column is taken by name, so that an SQL query's result with its own column order searches
+// the right value; a result without it searches nothing.
+void TMainForm::WebSearchRowField(const char* column, TSearchField field) {
+    if (const std::optional<std::string> term = CurrentTabField(column))
+        OpenWebSearch(*term, field);
 }

@@ -30,6 +30,15 @@ QColor ReadableText(const QColor& background, const QColor& preferred) {
     return ContrastRatio(background, black) >= ContrastRatio(background, white) ? black : white;
 }
 
+QColor DimmedText(const QColor& text, const QColor& background) {
+    constexpr double towards = 0.3;
+    const auto mix = [](double a, double b) { return a + (b - a) * towards; };
+    const QColor t = text.toRgb(), b = background.toRgb();
+    return QColor::fromRgbF(static_cast<float>(mix(t.redF(), b.redF())),
+                            static_cast<float>(mix(t.greenF(), b.greenF())),
+                            static_cast<float>(mix(t.blueF(), b.blueF())));
+}
+
 TMarkColors CurrentMarkColors(const QPalette& palette, bool focused) {
     const QColor text = palette.color(QPalette::Active, QPalette::HighlightedText);
     if (focused)

@@ -16,6 +16,10 @@ double ContrastRatio(const QColor& a, const QColor& b);
 // preferred when it is readable on background, otherwise black or white, whichever contrasts more.
 QColor ReadableText(const QColor& background, const QColor& preferred);
 
+// text moved part of the way towards background: a placeholder, set apart from real values yet
+// readable where text is.
+QColor DimmedText(const QColor& text, const QColor& background);
+
 // A side list's current row or chosen heading: the highlight with its text while the list has the
 // focus; without it the workspace grey, with the highlight's text colour when that is readable on
 // it (light themes give white on light grey).

@@ -154,7 +154,7 @@ bool TSideListNavigation::ViewportEvent(size_t side, bool heading, QObject* watc
     case QEvent::MouseButtonDblClick:
         return DoubleClicked(side, heading, static_cast<QMouseEvent*>(event)->position().toPoint());
     case QEvent::Wheel:
-        return Carry(Session.WheelTurned(List(side), static_cast<QWheelEvent*>(event)->angleDelta().y() > 0));
+        return WheelTurned(side, static_cast<QWheelEvent*>(event)->angleDelta().y());
     default:
         return false;
     }
@@ -168,6 +168,28 @@ bool TSideListNavigation::DoubleClicked(size_t side, bool heading, const QPoint&
         return false;
     return Carry(
         Session.RowDoubleClicked(List(side), index.siblingAtColumn(0).data().toString().toStdString()));
+}
+
+// Each whole notch (a delta of 120) moves the current row one up or down; the heading's rules come
+// first. A sideways turn is left to the list.
+bool TSideListNavigation::WheelTurned(size_t side, int delta) {
+    if (delta == 0)
+        return false;
+    WheelRest[side] += delta;
+    const int notches = WheelRest[side] / QWheelEvent::DefaultDeltasPerStep;
+    if (notches == 0)
+        return true;
+    WheelRest[side] -= notches * QWheelEvent::DefaultDeltasPerStep;
+    if (Carry(Session.WheelTurned(List(side), notches > 0)))
+        return true;
+    const TSide& s = Sides[side];
+    const int rows = s.Model->rowCount();
+    if (rows == 0)
+        return true;
+    const int row = std::clamp(s.Grid->currentIndex().row() - notches, 0, rows - 1);
+    if (row != s.Grid->currentIndex().row())
+        s.Grid->setCurrentIndex(s.Model->index(row, 0));
+    return true;
 }
 
 void TSideListNavigation::ConnectBar(size_t side) {

@@ -17,7 +17,8 @@ class TListModel;
 // Turns presses, clicks, double clicks, keys and wheel turns on the artists and albums lists, and
 // the separate scroll bar beside each list, into the browse session's events, ahead of the list's
 // own handling, which is skipped for an event the reply consumes. The scroll bar stands for the
-// list's current row: moving it moves the row, and a new row moves it.
+// list's current row: moving it moves the row, and a new row moves it. The wheel moves the current
+// row too, one row a notch, rather than scrolling the list.
 // Main thread only; a child of the window.
 class TSideListNavigation : public QObject {
     Q_OBJECT
@@ -45,6 +46,7 @@ private:
     bool ListEvent(size_t side, QEvent* event);
     bool ViewportEvent(size_t side, bool heading, QObject* watched, QEvent* event);
     bool DoubleClicked(size_t side, bool heading, const QPoint& at);
+    bool WheelTurned(size_t side, int delta);
 
     void ConnectBar(size_t side);
     void BarAction(size_t side, int action);
@@ -56,4 +58,6 @@ private:
     std::function<bool(const TBrowseReply&)> Carry;
     // Where the last press went, for telling a click.
     QObject* PressedOn = nullptr;
+    // Wheel turns short of a whole notch (touchpads), per list.
+    std::array<int, 2> WheelRest{};
 };

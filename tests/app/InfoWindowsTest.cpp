@@ -157,6 +157,24 @@ TEST(InfoForm, ErrorListButtonOpensTheErrors) {
     EXPECT_EQ(listed, expected);
 }
 
+// Long paths of one folder: at the window's first size the names get the room the short reasons
+// leave, are cut in the middle so that their ends tell them apart, and show whole as tooltips.
+TEST(ErrorForm, LongPathsKeepTheirEndsAndShowWholeAsTooltips) {
+    const std::string folder = "/home/user/music/tablatures/collection/rock/seventies/bootlegs/";
+    TErrorForm form;
+    form.SetErrors(
+        {{folder + "first.gp5", "Cannot read BYTE"}, {folder + "second.ptb", "Stream read error"}});
+    form.show();
+    QApplication::processEvents();
+    const auto* grid = Child<QTableWidget>(form, "ErrorsGrid");
+    EXPECT_GT(grid->columnWidth(0), 2 * grid->columnWidth(1));
+    EXPECT_GT(grid->columnWidth(1), grid->fontMetrics().horizontalAdvance("Stream read error"));
+    EXPECT_EQ(grid->columnWidth(0) + grid->columnWidth(1), grid->viewport()->width());
+    EXPECT_EQ(grid->textElideMode(), Qt::ElideMiddle);
+    EXPECT_EQ(grid->item(1, 0)->toolTip(), QString::fromStdString(folder + "second.ptb"));
+    EXPECT_EQ(grid->item(1, 1)->toolTip(), "Stream read error");
+}
+
 TEST(InfoForm, ACatalogueFileThatIsGoneIsAFailure) {
     TTempDir dir;
     const std::string db = dir / "tabs.db3";

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 
 // The tablature list and the SQL window as the main window runs them.
 
@@ -214,6 +215,31 @@ TEST_F(MainFormListTest, AHeadingClickResortsTheList) {
     click("artist", Qt::ControlModifier);
     click("artist", Qt::ControlModifier);
     EXPECT_EQ(Column(*form, "title"), (std::vector<std::string>{"T1", "T3", "T2"}));
+}
+
+// A column scrolled into view stays in view when a click on its heading re-sorts the list, so a
+// second click at the same place sorts it the other way.
+TEST_F(MainFormListTest, AResortKeepsTheHorizontalPosition) {
+    const auto form = Start(Config(Catalogue()));
+    form->resize(400, 400);
+    RunUntilIdle();
+    TSongsGridView* grid = Songs(*form);
+    QHeaderView* header = grid->horizontalHeader();
+    const int column = ColumnIndex(*form, "filesize");
+    grid->scrollTo(grid->model()->index(0, column));
+    const int scrolled = grid->horizontalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                    header->height() / 2);
+    for (const std::vector<std::string>& sizes : {std::vector<std::string>{"1024", "2048", "3072"},
+                                                  std::vector<std::string>{"3072", "2048", "1024"}}) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        form->WaitForQueryThreads();
+        RunUntilIdle();
+        EXPECT_EQ(Column(*form, "filesize"), sizes);
+        EXPECT_EQ(grid->horizontalScrollBar()->value(), scrolled);
+        EXPECT_EQ(header->logicalIndexAt(at), column);
+    }
 }
 
 TEST_F(MainFormListTest, ViewsSwitchAndTheLayoutComesBackAtTheNextStart) {

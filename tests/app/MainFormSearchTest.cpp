@@ -380,21 +380,23 @@ TEST_P(MainFormSearchTest, OpenHandsTheFileOrItsFolderToTheSystem) {
     EXPECT_TRUE(Reports.empty());
 }
 
-// SQL results may hold any file name, or none: an empty name or folder opens nothing, a missing
-// column is reported.
+// SQL results may hold any file name, or none: an empty name or folder opens nothing; the commands
+// that need a column the result lacks are disabled.
 TEST_P(MainFormSearchTest, SqlRowsOpenWhatTheirFileNameNames) {
     const struct {
         const char* Query;
         const char* Command;
         TValues Opened;
-        bool Reported;
+        bool Enabled;
     } rows[] = {
-        {"SELECT title FROM tablatures", "AOpenTab", {}, true},
-        {"SELECT title FROM tablatures", "AOpenTabFolder", {}, true},
-        {"SELECT title FROM tablatures", "ASelectDir", {}, true},
-        {"SELECT '' AS filename", "AOpenTab", {}, false},
-        {"SELECT 'a.gp5' AS filename", "AOpenTabFolder", {}, false},
-        {"SELECT '/a.gp5' AS filename", "AOpenTabFolder", {"/"}, false},
+        {"SELECT title FROM tablatures", "AOpenTab", {}, false},
+        {"SELECT title FROM tablatures", "AOpenTabFolder", {}, false},
+        {"SELECT title FROM tablatures", "ASelectDir", {}, false},
+        {"SELECT title FROM tablatures", "ASelectArtist", {}, false},
+        {"SELECT artist FROM tablatures", "ASelectAlbum", {}, false},
+        {"SELECT '' AS filename", "AOpenTab", {}, true},
+        {"SELECT 'a.gp5' AS filename", "AOpenTabFolder", {}, true},
+        {"SELECT '/a.gp5' AS FileName", "AOpenTabFolder", {"/"}, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.Query) + " " + row.Command);
@@ -403,14 +405,17 @@ TEST_P(MainFormSearchTest, SqlRowsOpenWhatTheirFileNameNames) {
         ASSERT_TRUE(Form->BrowseSession().SQLMode());
         Opened.clear();
         Reports.clear();
-        // The list's first row, as no row was chosen.
+        EXPECT_EQ(Form->Action(row.Command)->isEnabled(), row.Enabled);
+        // The list's first row, as no row was chosen; Enter and a double click run Open.
         Run(row.Command);
-        EXPECT_EQ(Opened, row.Opened);
-        ASSERT_EQ(Reports.size(), row.Reported ? 1u : 0u);
-        if (row.Reported) {
-            EXPECT_TRUE(Reports[0].contains("Field 'filename' not found")) << Reports[0].toStdString();
-            EXPECT_TRUE(Form->BrowseSession().SQLMode());
+        if (std::string_view(row.Command) == "AOpenTab") {
+            PressEnter(Songs());
+            DoubleClickTop(false);
+            Settle();
         }
+        EXPECT_EQ(Opened, row.Opened);
+        EXPECT_TRUE(Reports.empty());
+        EXPECT_TRUE(Form->BrowseSession().SQLMode());
     }
 }
 

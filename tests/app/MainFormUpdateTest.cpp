@@ -69,7 +69,7 @@ TEST_F(MainFormUpdateTest, NewDatabaseAndUpdateScanAndRefillTheLists) {
     ASSERT_TRUE(form->BrowseSession().CatalogueOpen());
     EXPECT_EQ(Rows(*form, "SongsGrid"), 2);
     EXPECT_EQ(Rows(*form, "ArtistsGrid"), 2);
-    EXPECT_EQ(form->StatusText(), "");
+    EXPECT_EQ(form->StatusText(), "2 tablatures");
     form->UpdateActions();
     EXPECT_TRUE(form->Action("ADBProps")->isEnabled());
 
@@ -99,7 +99,7 @@ TEST_F(MainFormUpdateTest, NewDatabaseAndUpdateScanAndRefillTheLists) {
     ASSERT_TRUE(form->BrowseSession().CatalogueOpen());
     EXPECT_EQ(Rows(*form, "SongsGrid"), 3);
     EXPECT_EQ(Rows(*form, "ArtistsGrid"), 3);
-    EXPECT_EQ(form->StatusText(), "");
+    EXPECT_EQ(form->StatusText(), "3 tablatures");
 
     // Properties describes the catalogue just updated; About needs none.
     QString described;

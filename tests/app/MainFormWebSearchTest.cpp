@@ -1,11 +1,13 @@
 #include "MainFormTestSupport.h"
 #include "app/BalloonHint.h"
 #include "app/ExceptionDlg.h"
+#include "app/browse/SQLForm.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTableView>
 #include <QToolButton>
 
@@ -25,6 +27,10 @@ protected:
         TMainFormFixture::SetUp();
         Hooks.OpenAddress = [this](const QString& address) { Opened.push_back(address.toStdString()); };
         Hooks.RunModal = [this](QDialog& dialog) {
+            if (auto* sql = qobject_cast<TSQLForm*>(&dialog)) {
+                sql->Editor()->setPlainText(Query);
+                return int(QDialog::Accepted);
+            }
             if (auto* report = qobject_cast<TExceptionDlg*>(&dialog))
                 Reports.push_back(report->Report());
             else
@@ -56,6 +62,7 @@ protected:
     }
 
     std::string Db;
+    QString Query;
     std::vector<std::string> Opened;
     QStringList Reports;
 };
@@ -126,6 +133,39 @@ TEST_F(MainFormWebSearchTest, TheTablatureMenuSearchesTheCurrentRowsTitleOrArtis
     const QMenu* submenu = Child<QMenu>(*form, "WebSearchPopupMenu");
     EXPECT_EQ(submenu->title(), "Web Search");
     EXPECT_EQ(submenu->actions(), (QList<QAction*>{form->Action("AWSTitle"), form->Action("AWSArtist")}));
+}
+
+// An SQL result is searched by its columns' names, in whatever order it has them; without the
+// column the command is disabled.
+TEST_F(MainFormWebSearchTest, SqlResultsAreSearchedByColumnName) {
+    auto form = ShowWith(TwoEngines);
+    const struct {
+        const char* Query;
+        bool TitleOn, ArtistOn;
+        std::vector<std::string> Opened;
+    } rows[] = {
+        {"SELECT artist, title FROM tablatures",
+         true,
+         true,
+         {"https://one/t?q=Rock+%26+Roll+%239", "https://one/a?q=Zo%C3%AB+Band"}},
+        {"SELECT album, Artist FROM tablatures", false, true, {"https://one/a?q=Zo%C3%AB+Band"}},
+        {"SELECT album FROM tablatures", false, false, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Query);
+        Query = row.Query;
+        form->Action("ASQLQuery")->trigger();
+        form->WaitForQueryThreads();
+        RunUntilIdle();
+        ASSERT_TRUE(form->BrowseSession().SQLMode());
+        EXPECT_EQ(form->Action("AWSTitle")->isEnabled(), row.TitleOn);
+        EXPECT_EQ(form->Action("AWSArtist")->isEnabled(), row.ArtistOn);
+        Opened.clear();
+        form->Action("AWSTitle")->trigger();
+        form->Action("AWSArtist")->trigger();
+        EXPECT_EQ(Opened, row.Opened);
+    }
+    EXPECT_TRUE(Reports.empty());
 }
 
 // The engine list may be shorter than the menu (engines deleted in the settings window, which was

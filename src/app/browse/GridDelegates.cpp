@@ -82,8 +82,13 @@ TSongsCellDelegate::TCellLook TSongsCellDelegate::Look(const QStyleOptionViewIte
         return look;
     look.Placeholder = Translated(QT_TR_NOOP("<untitled>"));
     look.Text = PlaceholderGrey;
-    if (option.state & QStyle::State_Selected && HasFocus(option))
-        look.Background = option.palette.color(QPalette::Active, QPalette::Highlight);
+    if (option.state & QStyle::State_Selected) {
+        // As the style draws the rest of the selected row; grey would vanish on the highlight.
+        const QPalette::ColorGroup group =
+            option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+        look.Background = option.palette.color(group, QPalette::Highlight);
+        look.Text = DimmedText(option.palette.color(group, QPalette::HighlightedText), look.Background);
+    }
     return look;
 }
 

@@ -19,7 +19,8 @@ bool UnderStyleSheet(const QWidget* widget);
 QString CutTextToolTip(const QFont& font, const QString& text, int width);
 
 // The tablature list's cells: even and odd row colours and the text colour, and outside SQL mode
-// an empty title drawn as a grey "<untitled>". Under a skin, the default colours (white rows,
+// an empty title drawn as a grey "<untitled>" (on a selected row, in the selection's text colour,
+// dimmed). Under a skin, the default colours (white rows,
 // black text) give way to the skin's list colours; colours the user chose stay.
 class TSongsCellDelegate : public QStyledItemDelegate {
     Q_OBJECT

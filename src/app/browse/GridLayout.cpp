@@ -212,8 +212,13 @@ TSavedVisibility SaveVisibility(const TGridLayout& layout) {
 }
 
 void ApplyViewVisibility(TGridLayout& layout, bool fullView, const TSavedVisibility& saved) {
-    for (size_t i = 0; i < saved.size() && i < layout.Columns.size(); ++i)
-        layout.Columns[i].Visible = fullView ? saved[i] : i == 0;
+    for (size_t i = 0; i < layout.Columns.size(); ++i) {
+        TGridColumn& column = layout.Columns[i];
+        if (!fullView && column.Field == "title")
+            column.Visible = true;
+        else if (i < saved.size())
+            column.Visible = fullView && saved[i];
+    }
 }
 
 std::vector<std::string> GridLayoutLines(const TGridLayout& layout) {

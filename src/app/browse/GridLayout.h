@@ -71,8 +71,8 @@ struct TMarkerLook {
 TMarkerLook MarkerLook(const TGridLayout& layout, int position);
 
 TSavedVisibility SaveVisibility(const TGridLayout& layout);
-// Full view: positions 1 to 8 as saved. Short view: position 1 shown, 2 to 8 hidden. Position 9
-// keeps its visibility in both.
+// Full view: positions 1 to 8 as saved. Short view: the title shown wherever it stands, the rest
+// of positions 1 to 8 hidden. Position 9 keeps its visibility in both, unless it holds the title.
 void ApplyViewVisibility(TGridLayout& layout, bool fullView, const TSavedVisibility& saved);
 
 // The stored form: one line per column in display order, then one of colours.

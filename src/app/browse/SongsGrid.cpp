@@ -9,10 +9,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <QToolTip>
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace {
 
@@ -141,6 +143,9 @@ TSongsGridView::TSongsGridView(QWidget* parent)
 
 void TSongsGridView::setModel(QAbstractItemModel* model) {
     QTableView::setModel(model);
+    if (model)
+        connect(model, &QAbstractItemModel::modelAboutToBeReset, this,
+                [this] { KeptScroll = horizontalScrollBar()->value(); });
     ApplyLayout();
 }
 
@@ -148,6 +153,20 @@ void TSongsGridView::setModel(QAbstractItemModel* model) {
 void TSongsGridView::reset() {
     QTableView::reset();
     ApplyLayout();
+    if (!KeptScroll)
+        return;
+    // The scroll range follows the sections only once the geometry is laid out again.
+    updateGeometries();
+    horizontalScrollBar()->setValue(*std::exchange(KeptScroll, std::nullopt));
+}
+
+void TSongsGridView::StandOnRow(int row) {
+    if (!model() || !selectionModel())
+        return;
+    const int scrolled = horizontalScrollBar()->value();
+    selectionModel()->setCurrentIndex(model()->index(row, Header->logicalIndex(0)),
+                                      QItemSelectionModel::NoUpdate);
+    horizontalScrollBar()->setValue(scrolled);
 }
 
 QString TSongsGridView::FieldOf(int logicalIndex) const {

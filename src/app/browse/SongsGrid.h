@@ -6,6 +6,7 @@
 #include <QTableView>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class TSongsCellDelegate;
@@ -88,6 +89,9 @@ public:
     void SetSelectionMode(bool keepMarks) { KeepMarks = keepMarks; }
     bool SelectionModeOn() const { return KeepMarks; }
 
+    // Makes row current without marking it, leaving the horizontal position as it is.
+    void StandOnRow(int row);
+
     // The marked rows, in ascending order.
     std::vector<int> MarkedRows() const;
     // The layout's position of a model column, or -1 for a column the layout does not know.
@@ -123,4 +127,7 @@ private:
     bool GridLinesOn = true;
     bool KeepMarks = false;
     bool Applying = false;
+    // The horizontal position before a model reset, kept through it: a re-sort by a column
+    // scrolled into view leaves that column where it was.
+    std::optional<int> KeptScroll;
 };

@@ -140,6 +140,16 @@ TEST_F(SongsGridTest, ShortAndFullViewsRestoreTheSavedVisibility) {
     Grid.SetColumnVisible("filedate", true);
     Grid.ApplyGridView(false, true);
     EXPECT_EQ(ShownFields(), (std::vector<std::string>{"title", "filedate"}));
+
+    // The short view shows the title wherever it stands.
+    Grid.SetColumnVisible("filedate", false);
+    Grid.ApplyGridView(true, true);
+    Grid.MoveColumn(0, 2);
+    Grid.ApplyGridView(false, true);
+    EXPECT_EQ(ShownFields(), std::vector<std::string>{"title"});
+    Grid.ApplyGridView(true, true);
+    EXPECT_EQ(ShownFields(), (std::vector<std::string>{"artist", "album", "title", "year", "music", "words",
+                                                       "filename", "filesize"}));
 }
 
 TEST_F(SongsGridTest, LayoutSurvivesRefillsAndResultsOfOtherShapes) {
@@ -256,10 +266,16 @@ TEST_F(SongsGridTest, EmptyTitlesShowUntitledOutsideSqlMode) {
     option.widget = &Grid;
     option.state |= QStyle::State_Selected;
     ASSERT_TRUE(Grid.hasFocus());
-    EXPECT_EQ(cells->Look(option, untitled).Background,
-              Grid.palette().color(QPalette::Active, QPalette::Highlight));
-    Grid.clearFocus();
-    EXPECT_EQ(cells->Look(option, untitled).Background, QColor(0x00FF00)) << "selected without focus";
+    // A selected row draws its placeholder like the rest of the row, readable on the highlight.
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        SCOPED_TRACE(group);
+        option.state.setFlag(QStyle::State_Active, group == QPalette::Active);
+        look = cells->Look(option, untitled);
+        const QColor highlight = Grid.palette().color(group, QPalette::Highlight);
+        EXPECT_EQ(look.Background, highlight);
+        EXPECT_NE(look.Text, Grid.palette().color(group, QPalette::HighlightedText)) << "dimmed";
+        EXPECT_GE(ContrastRatio(look.Text, highlight), 2.0);
+    }
     EXPECT_NO_THROW(Grid.grab());
 }
 
