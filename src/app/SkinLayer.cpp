@@ -1,6 +1,8 @@
 #include "app/SkinLayer.h"
 
 #include "app/QtText.h"
+#include "base/FillText.h"
+#include "base/Translate.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -69,14 +71,14 @@ TSkinLayer::~TSkinLayer() {
 }
 
 int TSkinLayer::LoadSkinFiles(const std::string& folder) {
-    const int read = Skins.LoadSkinFiles(folder);
-    if (read == 0)
+    const int registered = Skins.LoadSkinFiles(folder);
+    if (registered == 0)
         return 0;
     emit SkinsChanged();
     // A file that replaced the active skin's brings its own sheet.
     if (Skins.Find(Active.toStdString()))
-        ApplyAll();
-    return read;
+        SetActiveSkin(Active);
+    return registered;
 }
 
 QStringList TSkinLayer::Names() const {
@@ -98,17 +100,34 @@ QString TSkinLayer::Caption(const QString& name) {
 }
 
 void TSkinLayer::SetActiveSkin(const QString& name) {
-    Active = Names().contains(name) ? name : QString(SystemSkin);
+    const std::optional<QString> sheet = LoadSheet(name);
+    Active = sheet ? name : QString(SystemSkin);
+    ActiveSheet = sheet.value_or(QString());
     ApplyAll();
     emit ActiveSkinChanged();
 }
 
-QString TSkinLayer::Sheet() const {
-    if (Active == PlainSkin)
+std::optional<QString> TSkinLayer::LoadSheet(const QString& name) {
+    if (name == PlainSkin)
         return QString::fromLatin1(PlainSheet);
-    if (const TSkin* skin = Skins.Find(Active.toStdString()))
-        return QString::fromStdString(skin->Sheet);
-    return {};
+    const TSkin* skin = Skins.Find(name.toStdString());
+    if (!skin)
+        return std::nullopt;
+    const TSkinSheet read = ReadSkinSheet(skin->Path);
+    if (read.Error.empty())
+        return QString::fromStdString(read.Sheet);
+    const QString message =
+        QStr(FillText(Tr("The skin file \"%s\" cannot be used: %s."), {skin->Path, read.Error}));
+    Skins.Remove(skin->Name);
+    // Told after the caller's own signal is done: the sender may be one of the skin list's entries.
+    QMetaObject::invokeMethod(
+        this,
+        [this, message] {
+            emit SkinsChanged();
+            emit SkinFailed(message);
+        },
+        Qt::QueuedConnection);
+    return std::nullopt;
 }
 
 QColor TSkinLayer::HeadingTextColor() const {

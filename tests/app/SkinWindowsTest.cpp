@@ -1,3 +1,4 @@
+#include "../support/Fifo.h"
 #include "MainFormTestSupport.h"
 #include "app/AboutBox.h"
 #include "app/CannotOpenDlg.h"
@@ -27,6 +28,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTableWidget>
@@ -301,6 +303,57 @@ TEST_F(SkinWindowsTest, UserSkinsJoinTheShippedOnes) {
     auto form = Start(false);
     EXPECT_EQ(SkinMenu(*form), QStringList({"Plain", "System", "Dark*", "High contrast", "Light", "Mine"}));
     EXPECT_EQ(form->SkinLayer()->HeadingTextColor(), QColor("#abcdef"));
+}
+
+// Skin files that cannot be used never hold up the start: a pipe beside the skins is not offered;
+// a saved active skin that is too large, or whose url() names a pipe, is dropped with a message,
+// the window starts in the platform's style, and the next start no longer names it.
+TEST_F(SkinWindowsTest, UnusableSkinFilesAreDroppedWithAMessage) {
+    const std::filesystem::path folder = std::filesystem::path(LocalDataFolder()) / "skins";
+    struct TRemove {
+        std::filesystem::path Folder;
+        ~TRemove() { std::filesystem::remove_all(Folder); }
+    } remove{folder};
+    std::filesystem::create_directories(folder);
+    TReleasedFifo pipe((folder / "Pipe.skn").string());
+    TReleasedFifo image((folder / "image.png").string());
+    WriteFile((folder / "Huge.skn").string(), "");
+    std::filesystem::resize_file(folder / "Huge.skn", 5 << 20);
+    WriteFile((folder / "Linked.skn").string(),
+              "QWidget { background-image: url(" + (folder / "image.png").string() + "); }");
+    QStringList messages;
+    Hooks.RunModal = [&](QDialog& dialog) {
+        if (dialog.objectName() == "SkinErrorBox")
+            messages << static_cast<QMessageBox&>(dialog).text();
+        return int(QDialog::Rejected);
+    };
+    const struct {
+        const char* Skin;
+        const char* Kept;
+        const char* Reason;
+    } cases[] = {
+        {"Huge", "Linked", "it is larger than 256 KiB"},
+        {"Linked", "Huge", "which is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Skin);
+        messages.clear();
+        {
+            auto form =
+                Start(false, std::string("[Compat]\nLayoutVer=1\n[ExtraOptions]\nSkin=") + c.Skin + "\n");
+            EXPECT_EQ(form->SkinLayer()->ActiveSkin(), "System");
+            EXPECT_TRUE(form->SkinLayer()->Sheet().isEmpty());
+            EXPECT_EQ(SkinMenu(*form),
+                      QStringList({"Plain", "System*", "Dark", "High contrast", "Light", c.Kept}));
+            ASSERT_EQ(messages.size(), 1);
+            const QString path = QString::fromStdString((folder / c.Skin).string()) + ".skn";
+            EXPECT_TRUE(messages[0].contains(path)) << messages[0].toStdString();
+            EXPECT_TRUE(messages[0].contains(c.Reason)) << messages[0].toStdString();
+        }
+        EXPECT_EQ(ReadToolbarLayout(TIniFile(ConfigPath)).Skin, "System");
+    }
+    EXPECT_EQ(pipe.ReaderCount(), 0);
+    EXPECT_EQ(image.ReaderCount(), 0);
 }
 
 // The customisation page: the skin list changes the skin at once; the scope selector sets only the
