@@ -23,12 +23,16 @@
 #include "settings/LayoutStore.h"
 
 #include <QActionGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTableWidget>
@@ -131,6 +135,92 @@ TEST(SkinContrast, FolderRowNumbersAreReadable) {
 
 namespace {
 
+// The strongest contrast to background in the part of widget's picture.
+double StrongestContrast(QWidget& widget, const QRect& part, const QColor& background) {
+    const QImage image = widget.grab(part).toImage();
+    double strongest = 1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            strongest = std::max(strongest, ContrastRatio(image.pixelColor(x, y), background));
+    return strongest;
+}
+
+// The colour at the end of a border declaration such as "1px solid #808080".
+QColor BorderColour(const std::string& sheet, const char* selector) {
+    const std::optional<std::string> border = SheetValue(sheet, selector, "border");
+    EXPECT_TRUE(border) << selector;
+    return border ? QColor(QString::fromStdString(border->substr(border->rfind(' ') + 1))) : QColor();
+}
+
+} // namespace
+
+// Every designed skin: the frames of check boxes and radio buttons stand out from the window (3:1),
+// drawn so in the windows that hold them, ticked or not; a spin box's arrows stand out from their
+// buttons; links are readable on the window (4.5:1), in the About box and the error report too.
+TEST(SkinContrast, IndicatorsAndLinksStandOut) {
+    for (const auto& [name, sheet] : DesignedSkins()) {
+        SCOPED_TRACE(name);
+        const QColor window = SheetColour(sheet, "QWidget", "background-color");
+        for (const char* indicator : {"QCheckBox::indicator", "QRadioButton::indicator"})
+            EXPECT_GE(ContrastRatio(BorderColour(sheet, indicator), window), 3.0) << indicator;
+        const QColor link = SheetColour(sheet, "QLabel[link=\"true\"]", "color");
+        EXPECT_GE(ContrastRatio(link, window), ReadableContrast) << qPrintable(link.name());
+
+        TNewDBForm newDb;
+        TZipExistsDlg zip;
+        for (QWidget* form : std::initializer_list<QWidget*>{&newDb, &zip}) {
+            form->setStyleSheet(QString::fromStdString(sheet));
+            form->ensurePolished();
+            const auto boxes = form->findChildren<QAbstractButton*>();
+            for (QAbstractButton* box : boxes) {
+                if (!qobject_cast<QCheckBox*>(box) && !qobject_cast<QRadioButton*>(box))
+                    continue;
+                SCOPED_TRACE(box->objectName().toStdString());
+                box->ensurePolished();
+                const int side = box->style()->pixelMetric(qobject_cast<QCheckBox*>(box)
+                                                               ? QStyle::PM_IndicatorWidth
+                                                               : QStyle::PM_ExclusiveIndicatorWidth,
+                                                           nullptr, box);
+                const QRect indicator(0, 0, side, box->sizeHint().height());
+                for (const bool checked : {false, true}) {
+                    box->setChecked(checked);
+                    EXPECT_GE(StrongestContrast(*box, indicator, window), 3.0) << checked;
+                }
+            }
+        }
+
+        // The spin box's arrows stand out from their buttons.
+        QWidget holder;
+        holder.setStyleSheet(QString::fromStdString(sheet));
+        QSpinBox spin(&holder);
+        spin.resize(120, spin.sizeHint().height());
+        const QColor button = SheetColour(sheet, "QSpinBox::up-button", "background-color");
+        for (const bool enabled : {true, false}) {
+            spin.setEnabled(enabled);
+            spin.setValue(enabled ? 50 : 0);
+            EXPECT_GE(StrongestContrast(spin, QRect(spin.width() - 12, 2, 10, spin.height() - 4), button),
+                      enabled ? 3.0 : 1.5)
+                << enabled;
+        }
+
+        TSkinLayer layer(nullptr);
+        layer.LoadSkinFiles(QV_SOURCE_DIR "/data");
+        layer.SetActiveSkin(QString::fromStdString(name));
+        layer.ApplySkinScope(SkinSkinned);
+        ASSERT_EQ(layer.Sheet().toStdString(), sheet);
+        TAboutBox about;
+        TExceptionDlg report;
+        const std::pair<QWidget*, const char*> links[] = {{&about, "LHomePage"}, {&report, "LSupportLink"}};
+        for (const auto& [form, label] : links) {
+            form->ensurePolished();
+            QLabel* link = Child<QLabel>(*form, label);
+            EXPECT_GE(StrongestContrast(*link, link->rect(), window), ReadableContrast) << label;
+        }
+    }
+}
+
+namespace {
+
 constexpr const char* SkinConfig = "[Compat]\nLayoutVer=1\n[ExtraOptions]\nSkin=Dark\n";
 
 class SkinWindowsTest : public TMainFormFixture {
@@ -216,8 +306,14 @@ TEST_F(SkinWindowsTest, ScopeReachesTheWindowsOfItsTable) {
                 QWidget* window = made[i];
                 ASSERT_EQ(window->objectName(), w.Name);
                 const bool skinned = w.Kind == TWindow::Scope && all;
-                EXPECT_EQ(window->styleSheet() == sheet, skinned) << w.Name;
-                EXPECT_EQ(skins->CarriesSkin(window), skinned) << w.Name;
+                // The error report carries the skin on all but its OK button.
+                QWidget* carrier =
+                    window->objectName() == "ExceptionDlg"
+                        ? window->findChild<QWidget*>("ReportPanel", Qt::FindDirectChildrenOnly)
+                        : window;
+                ASSERT_NE(carrier, nullptr) << w.Name;
+                EXPECT_EQ(carrier->styleSheet() == sheet, skinned) << w.Name;
+                EXPECT_EQ(skins->CarriesSkin(carrier), skinned) << w.Name;
                 if (w.Kind == TWindow::CancelOnly) {
                     EXPECT_EQ(Child<QWidget>(*window, "BtnCancel")->styleSheet() == sheet, all) << w.Name;
                 }
@@ -246,6 +342,21 @@ TEST_F(SkinWindowsTest, ScopeReachesTheWindowsOfItsTable) {
                 delete window;
         form->SettingsForm()->reject();
     }
+}
+
+// The error report under "Skin on all windows": its report panel takes the skin, its OK button is
+// drawn exactly as without any skin.
+TEST_F(SkinWindowsTest, ErrorReportKeepsItsOKButtonInThePlatformLook) {
+    auto form = Start(false);
+    TExceptionDlg report(form.get());
+    report.SetFailure("Disk full", "std::runtime_error", "TMainForm");
+    report.ensurePolished();
+    auto* ok = Child<QPushButton>(report, "BtnOK");
+    const QImage plain = ok->grab().toImage();
+    form->ApplySkinScope(SkinSkinned);
+    EXPECT_TRUE(form->SkinLayer()->CarriesSkin(Child<QWidget>(report, "ErrorInfoMemo")));
+    EXPECT_FALSE(form->SkinLayer()->CarriesSkin(ok));
+    EXPECT_EQ(ok->grab().toImage(), plain);
 }
 
 // The skin chosen in the menu applies at once, is written to config.ini and comes back at the next
