@@ -221,6 +221,19 @@ TEST(SkinContrast, IndicatorsAndLinksStandOut) {
 
 namespace {
 
+// The home folder, and with it the user's data folder of the window tests, moved to path for the
+// object's life, so that skins written there reach no test running beside.
+class TOwnHome {
+public:
+    explicit TOwnHome(const std::string& path) { qputenv("HOME", QByteArray::fromStdString(path)); }
+    ~TOwnHome() { qputenv("HOME", Saved); }
+    TOwnHome(const TOwnHome&) = delete;
+    TOwnHome& operator=(const TOwnHome&) = delete;
+
+private:
+    QByteArray Saved = qgetenv("HOME");
+};
+
 constexpr const char* SkinConfig = "[Compat]\nLayoutVer=1\n[ExtraOptions]\nSkin=Dark\n";
 
 class SkinWindowsTest : public TMainFormFixture {
@@ -404,11 +417,8 @@ TEST_F(SkinWindowsTest, ActiveSkinIsSavedAndRestored) {
 // A skin file in the user's folder is offered beside the shipped ones; one of a shipped name
 // replaces it.
 TEST_F(SkinWindowsTest, UserSkinsJoinTheShippedOnes) {
+    const TOwnHome home(Dir.Path);
     const std::filesystem::path folder = std::filesystem::path(LocalDataFolder()) / "skins";
-    struct TRemove {
-        std::filesystem::path Folder;
-        ~TRemove() { std::filesystem::remove_all(Folder); }
-    } remove{folder};
     WriteFile((folder / "Mine.skn").string(), "QTableView { color: #101010; }");
     WriteFile((folder / "Dark.skn").string(), "QHeaderView::section { color: #abcdef; }");
     auto form = Start(false);
@@ -420,11 +430,9 @@ TEST_F(SkinWindowsTest, UserSkinsJoinTheShippedOnes) {
 // a saved active skin that is too large, or whose url() names a pipe, is dropped with a message,
 // the window starts in the platform's style, and the next start no longer names it.
 TEST_F(SkinWindowsTest, UnusableSkinFilesAreDroppedWithAMessage) {
+    const TOwnHome home(Dir.Path);
     const std::filesystem::path folder = std::filesystem::path(LocalDataFolder()) / "skins";
-    struct TRemove {
-        std::filesystem::path Folder;
-        ~TRemove() { std::filesystem::remove_all(Folder); }
-    } remove{folder};
+    ASSERT_EQ(folder.string().rfind(Dir.Path, 0), 0u) << folder;
     std::filesystem::create_directories(folder);
     TReleasedFifo pipe((folder / "Pipe.skn").string());
     TReleasedFifo image((folder / "image.png").string());
