@@ -1,5 +1,6 @@
 #include "app/FormText.h"
 
+#include <QColor>
 #include <QFontMetrics>
 #include <QLabel>
 
@@ -15,11 +16,27 @@ QString TrimBlanks(const QString& text) {
     return text.mid(first, last - first);
 }
 
+namespace {
+
+constexpr const char* LinkAddress = "linkAddress";
+
+} // namespace
+
 QLabel* LinkLabel(const QString& address, QWidget* parent) {
-    auto* label =
-        new QLabel("<a href=\"" + address.toHtmlEscaped() + "\">" + address.toHtmlEscaped() + "</a>", parent);
+    auto* label = new QLabel(parent);
+    label->setProperty("link", true);
+    label->setProperty(LinkAddress, address);
     label->setOpenExternalLinks(true);
+    SetLinkColour(*label, QColor());
     return label;
+}
+
+void SetLinkColour(QLabel& label, const QColor& colour) {
+    const QString address = label.property(LinkAddress).toString().toHtmlEscaped();
+    const QString style = colour.isValid() ? " style=\"color: " + colour.name() + "\"" : QString();
+    const QString text = "<a href=\"" + address + "\"" + style + ">" + address + "</a>";
+    if (label.text() != text)
+        label.setText(text);
 }
 
 int FontScaled(const QFontMetrics& metrics, int pixels) {

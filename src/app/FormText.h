@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class QColor;
 class QFontMetrics;
 class QLabel;
 class QWidget;
@@ -13,8 +14,11 @@ class QWidget;
 // Removes leading and trailing blanks and control characters.
 QString TrimBlanks(const QString& text);
 
-// A label showing address as a link that opens in the browser.
+// A label showing address as a link that opens in the browser. It carries the property "link", by
+// which a skin's rule QLabel[link="true"] names its colour.
 QLabel* LinkLabel(const QString& address, QWidget* parent);
+// Draws the link of a LinkLabel in colour; an invalid colour gives the palette's link colour.
+void SetLinkColour(QLabel& label, const QColor& colour);
 
 // A size in pixels laid out for an 8-point font (average character 5 pixels wide), for the font of
 // metrics; never smaller than given, so that texts that fitted still fit.

@@ -8,6 +8,7 @@
 #include "app/SideListNavigation.h"
 #include "app/ToolbarLayer.h"
 #include "app/WaitCursor.h"
+#include "app/WindowPlacement.h"
 #include "app/browse/SongsGrid.h"
 #include "base/FillText.h"
 #include "base/Translate.h"
@@ -22,6 +23,7 @@
 #include <QDockWidget>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -245,6 +247,12 @@ void TMainForm::RestoreLayout(const ToolbarLayout& layout, bool fromDefaults) {
             menuBar()->setVisible(value != "0");
         else if (key == StatusBarKey)
             statusBar()->setVisible(value != "0");
+    if (!layout.Bounds.empty()) {
+        // The saved rectangle may be from other screens, or from none; the bars have their size.
+        if (QLayout* bars = this->layout())
+            bars->activate();
+        FitToScreens(*this);
+    }
     if (!fromDefaults)
         return;
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();

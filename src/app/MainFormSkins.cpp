@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTableWidget>
 
 namespace {
@@ -38,6 +39,8 @@ void TMainForm::CreateSkinMenu() {
     SkinGroupItem->setExclusive(true);
     ViewMenu->insertMenu(ViewSettingsSeparator, SkinSubmenu);
     connect(Skins, &TSkinLayer::SkinsChanged, this, &TMainForm::BuildSkinMenu);
+    connect(Skins, &TSkinLayer::SkinFailed, this,
+            [this](const QString& message) { ShowBox(QMessageBox::Warning, message, "SkinErrorBox"); });
     // The menu's entries stay (one of them may be the sender); only the check moves.
     connect(Skins, &TSkinLayer::ActiveSkinChanged, this, [this] {
         for (QAction* item : SkinGroupItem->actions())

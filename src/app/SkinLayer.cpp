@@ -1,11 +1,15 @@
 #include "app/SkinLayer.h"
 
+#include "app/FormText.h"
 #include "app/QtText.h"
+#include "base/FillText.h"
+#include "base/Translate.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDockWidget>
 #include <QEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QToolBar>
 #include <QWidget>
@@ -37,6 +41,22 @@ QGroupBox { border: 1px solid #808080; margin-top: 1.2em; padding-top: 4px; }
 QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 3px; }
 QProgressBar { border: 1px solid #808080; text-align: center; }
 QProgressBar::chunk { background-color: #000080; }
+QCheckBox::indicator, QGroupBox::indicator, QAbstractItemView::indicator { width: 11px; height: 11px; border: 1px solid #808080; background-color: #ffffff; }
+QCheckBox::indicator:checked, QGroupBox::indicator:checked, QAbstractItemView::indicator:checked {
+    width: 7px; height: 7px; padding: 2px;
+    background-clip: content; background-color: #000080; }
+QCheckBox::indicator:disabled, QGroupBox::indicator:disabled, QRadioButton::indicator:disabled { border-color: #c0c0c0; }
+QRadioButton::indicator { width: 11px; height: 11px; border: 1px solid #808080; border-radius: 6px; background-color: #ffffff; }
+QRadioButton::indicator:checked { background-color: qradialgradient(cx: 0.5, cy: 0.5, radius: 0.5, fx: 0.5, fy: 0.5,
+    stop: 0 #000080, stop: 0.45 #000080, stop: 0.55 #ffffff, stop: 1 #ffffff); }
+QSpinBox::up-button, QSpinBox::down-button { width: 16px; background-color: #ffffff; border-left: 1px solid #808080; }
+QSpinBox::up-arrow, QSpinBox::down-arrow { width: 0px; height: 0px; border-left: 4px solid #ffffff;
+    border-right: 4px solid #ffffff; }
+QSpinBox::up-arrow { border-bottom: 5px solid #000000; }
+QSpinBox::down-arrow { border-top: 5px solid #000000; }
+QSpinBox::up-arrow:disabled, QSpinBox::up-arrow:off { border-bottom-color: #c0c0c0; }
+QSpinBox::down-arrow:disabled, QSpinBox::down-arrow:off { border-top-color: #c0c0c0; }
+QLabel[link="true"] { color: #0000ee; }
 )";
 
 constexpr const char* MainWindowAnchor = "QMainWindow#MainForm";
@@ -44,6 +64,30 @@ constexpr const char* MainWindowAnchor = "QMainWindow#MainForm";
 void SetSheet(QWidget* widget, const QString& sheet) {
     if (widget->styleSheet() != sheet)
         widget->setStyleSheet(sheet);
+}
+
+// The colour sheet names for link labels; invalid when it names none.
+QColor LinkColour(const QString& sheet) {
+    const std::optional<std::string> value =
+        SheetValue(sheet.toStdString(), "QLabel[link=\"true\"]", "color");
+    return value ? QColor(QString::fromStdString(*value)) : QColor();
+}
+
+// A window of the scope takes sheet, and its links their colour. The error report keeps its OK
+// button in the platform's look: the window takes only its own rules, its report panel the sheet.
+void ApplyScoped(QWidget* window, const QString& sheet) {
+    QWidget* panel =
+        window->objectName() == "ExceptionDlg" ? window->findChild<QWidget*>("ReportPanel") : nullptr;
+    if (panel) {
+        SetSheet(window, QString::fromStdString(WindowOwnRules(sheet.toStdString(), "QDialog#ExceptionDlg")));
+        SetSheet(panel, sheet);
+    } else {
+        SetSheet(window, sheet);
+    }
+    const QColor link = LinkColour(sheet);
+    for (QLabel* label : window->findChildren<QLabel*>())
+        if (label->property("link").toBool())
+            SetLinkColour(*label, link);
 }
 
 // The progress windows whose Cancel button alone takes the scope.
@@ -69,14 +113,14 @@ TSkinLayer::~TSkinLayer() {
 }
 
 int TSkinLayer::LoadSkinFiles(const std::string& folder) {
-    const int read = Skins.LoadSkinFiles(folder);
-    if (read == 0)
+    const int registered = Skins.LoadSkinFiles(folder);
+    if (registered == 0)
         return 0;
     emit SkinsChanged();
     // A file that replaced the active skin's brings its own sheet.
     if (Skins.Find(Active.toStdString()))
-        ApplyAll();
-    return read;
+        SetActiveSkin(Active);
+    return registered;
 }
 
 QStringList TSkinLayer::Names() const {
@@ -98,17 +142,34 @@ QString TSkinLayer::Caption(const QString& name) {
 }
 
 void TSkinLayer::SetActiveSkin(const QString& name) {
-    Active = Names().contains(name) ? name : QString(SystemSkin);
+    const std::optional<QString> sheet = LoadSheet(name);
+    Active = sheet ? name : QString(SystemSkin);
+    ActiveSheet = sheet.value_or(QString());
     ApplyAll();
     emit ActiveSkinChanged();
 }
 
-QString TSkinLayer::Sheet() const {
-    if (Active == PlainSkin)
+std::optional<QString> TSkinLayer::LoadSheet(const QString& name) {
+    if (name == PlainSkin)
         return QString::fromLatin1(PlainSheet);
-    if (const TSkin* skin = Skins.Find(Active.toStdString()))
-        return QString::fromStdString(skin->Sheet);
-    return {};
+    const TSkin* skin = Skins.Find(name.toStdString());
+    if (!skin)
+        return std::nullopt;
+    const TSkinSheet read = ReadSkinSheet(skin->Path);
+    if (read.Error.empty())
+        return QString::fromStdString(read.Sheet);
+    const QString message =
+        QStr(FillText(Tr("The skin file \"%s\" cannot be used: %s."), {skin->Path, read.Error}));
+    Skins.Remove(skin->Name);
+    // Told after the caller's own signal is done: the sender may be one of the skin list's entries.
+    QMetaObject::invokeMethod(
+        this,
+        [this, message] {
+            emit SkinsChanged();
+            emit SkinFailed(message);
+        },
+        Qt::QueuedConnection);
+    return std::nullopt;
 }
 
 QColor TSkinLayer::HeadingTextColor() const {
@@ -160,8 +221,10 @@ void TSkinLayer::ApplyTo(QWidget* widget) {
     if (!progressCancel && (!widget->isWindow() || widget == MainWindow))
         return;
     const QString scoped = ScopeType == SkinSkinned ? Sheet() : QString();
-    if (progressCancel || ScopeWindows().contains(widget->objectName()))
+    if (progressCancel)
         SetSheet(widget, scoped);
+    else if (ScopeWindows().contains(widget->objectName()))
+        ApplyScoped(widget, scoped);
     else if (IsProgressWindow(widget))
         if (auto* cancel = widget->findChild<QWidget*>("BtnCancel"))
             SetSheet(cancel, scoped);

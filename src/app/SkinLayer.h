@@ -37,11 +37,12 @@ public:
     static QString Caption(const QString& name);
 
     QString ActiveSkin() const { return Active; }
-    // Makes name the active skin and applies it at once; an unknown or empty name gives the
-    // platform's style.
+    // Makes name the active skin, reading its file, and applies it at once; an unknown or empty
+    // name gives the platform's style. A skin file that cannot be used is dropped for this run,
+    // SkinFailed tells why, and the platform's style is used.
     void SetActiveSkin(const QString& name);
     // The active skin's style sheet; empty for the platform's style.
-    QString Sheet() const;
+    QString Sheet() const { return ActiveSheet; }
     // The heading text colour the active skin names for list headings; invalid when it names none.
     QColor HeadingTextColor() const;
 
@@ -53,11 +54,15 @@ public:
 signals:
     void SkinsChanged();
     void ActiveSkinChanged();
+    // A skin file was dropped; message says which and why, translated.
+    void SkinFailed(const QString& message);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The sheet of name, or none when its file cannot be used (then dropped).
+    std::optional<QString> LoadSheet(const QString& name);
     void ApplyAll();
     void ApplyTo(QWidget* widget);
     void ApplyMainWindow();
@@ -66,5 +71,6 @@ private:
     QPointer<QWidget> MainWindow;
     TSkinList Skins;
     QString Active = SystemSkin;
+    QString ActiveSheet;
     int ScopeType = SkinSystem;
 };

@@ -1,10 +1,17 @@
 #include "settings/Skins.h"
 
+#include "base/FileDescriptor.h"
+#include "base/FillText.h"
+#include "base/SystemError.h"
+#include "base/Translate.h"
+
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -35,15 +42,37 @@ std::string WithoutComments(std::string_view sheet) {
     return out;
 }
 
-std::optional<std::string> ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad())
-        return std::nullopt;
-    return text.str();
+bool IsRegularFile(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string NotRegular() {
+    return Tr("it is not a regular file");
+}
+
+std::string TooLarge() {
+    return FillText(Tr("it is larger than %d KiB"), {std::to_string(MaxSkinBytes / 1024)});
+}
+
+// Reads at most MaxSkinBytes from an open regular file; a file that grew past them fails.
+TSkinSheet ReadOpenFile(int fd) {
+    std::string text(static_cast<size_t>(MaxSkinBytes) + 1, '\0');
+    size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return {{}, SystemErrorText(errno)};
+        if (n == 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    if (got > static_cast<size_t>(MaxSkinBytes))
+        return {{}, TooLarge()};
+    text.resize(got);
+    return {std::move(text), {}};
 }
 
 // The skin files of a folder in name order, so that the list is the same on every file system.
@@ -52,8 +81,7 @@ std::vector<fs::path> SkinFiles(const fs::path& skins) {
     std::error_code error;
     for (fs::directory_iterator it(skins, error), end; !error && it != end; it.increment(error)) {
         const fs::path& path = it->path();
-        std::error_code typeError;
-        if (path.extension() == ".skn" && !fs::is_directory(path, typeError))
+        if (path.extension() == ".skn" && IsRegularFile(path.string()))
             files.push_back(path);
     }
     std::sort(files.begin(), files.end());
@@ -61,6 +89,48 @@ std::vector<fs::path> SkinFiles(const fs::path& skins) {
 }
 
 } // namespace
+
+TSkinSheet ReadSkinSheet(const std::string& path) {
+    // Checked before opening, so that a device is never opened, and again on what was opened.
+    if (!IsRegularFile(path))
+        return {{}, NotRegular()};
+    const TFileDescriptor fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd.IsOpen())
+        return {{}, SystemErrorText(errno)};
+    struct stat info {};
+    if (fstat(fd.Get(), &info) != 0)
+        return {{}, SystemErrorText(errno)};
+    if (!S_ISREG(info.st_mode))
+        return {{}, NotRegular()};
+    if (info.st_size > MaxSkinBytes)
+        return {{}, TooLarge()};
+    TSkinSheet loaded = ReadOpenFile(fd.Get());
+    if (!loaded.Error.empty())
+        return loaded;
+    for (const std::string& url : SheetUrls(loaded.Sheet))
+        if (!url.starts_with(":") && !IsRegularFile(url))
+            return {{}, FillText(Tr("it names \"%s\", which is not a regular file"), {url})};
+    return loaded;
+}
+
+std::vector<std::string> SheetUrls(std::string_view sheet) {
+    const std::string text = WithoutComments(sheet);
+    std::vector<std::string> urls;
+    size_t at = 0;
+    while ((at = text.find("url(", at)) != std::string::npos) {
+        at += 4;
+        const size_t close = text.find(')', at);
+        std::string_view value = Trim(std::string_view(text).substr(at, close - at));
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+            value.back() == value.front())
+            value = value.substr(1, value.size() - 2);
+        urls.emplace_back(value);
+        if (close == std::string::npos)
+            break;
+        at = close + 1;
+    }
+    return urls;
+}
 
 int TSkinList::LoadSkinFiles(const std::string& folder) {
     std::error_code error;
@@ -70,13 +140,10 @@ int TSkinList::LoadSkinFiles(const std::string& folder) {
     const fs::path canonical = fs::canonical(skins, error);
     if (error || !LoadedFolders.insert(canonical.string()).second)
         return 0;
-    int read = 0;
+    int registered = 0;
     for (const fs::path& file : SkinFiles(skins)) {
-        std::optional<std::string> sheet = ReadText(file);
-        if (!sheet)
-            continue;
-        ++read;
-        TSkin skin{file.stem().string(), file.string(), std::move(*sheet)};
+        ++registered;
+        TSkin skin{file.stem().string(), file.string()};
         const auto same = std::find_if(List.begin(), List.end(),
                                        [&](const TSkin& known) { return known.Name == skin.Name; });
         if (same != List.end())
@@ -84,7 +151,11 @@ int TSkinList::LoadSkinFiles(const std::string& folder) {
         else
             List.push_back(std::move(skin));
     }
-    return read;
+    return registered;
+}
+
+void TSkinList::Remove(std::string_view name) {
+    std::erase_if(List, [&](const TSkin& skin) { return skin.Name == name; });
 }
 
 const TSkin* TSkinList::Find(std::string_view name) const {

@@ -7,23 +7,40 @@
 #include <vector>
 
 // Skin files: Qt style sheets in "skins/*.skn" of the program's data folder and of LocalDataFolder.
-// A skin is named by its file name without the extension.
+// A skin is named by its file name without the extension. Only the active skin is ever read.
 
 struct TSkin {
     std::string Name;
     std::string Path;
-    std::string Sheet; // the style sheet text
 };
+
+// The largest skin file read.
+inline constexpr long long MaxSkinBytes = 256 * 1024;
+
+// A skin file's style sheet, or why it cannot be used (Error, translated, then Sheet is empty).
+struct TSkinSheet {
+    std::string Sheet;
+    std::string Error;
+};
+
+// Reads the skin file at path without ever waiting on it: it must be a regular file of at most
+// MaxSkinBytes, and every url() of its sheet must name a regular file or a resource (":/...").
+TSkinSheet ReadSkinSheet(const std::string& path);
+
+// The addresses of the sheet's url() values, quotes removed, comments left out.
+std::vector<std::string> SheetUrls(std::string_view sheet);
 
 // The registered skins, in the order they were found. Main thread only.
 class TSkinList {
 public:
-    // Registers the "*.skn" files of folder's subfolder "skins", in name order, skipping folders
-    // and files that cannot be read. A folder already loaded (the same canonical path, also
-    // through a symbolic link) is skipped. A skin whose name is registered already replaces it in
-    // its place: the user's own file wins over the shipped one of the same name. Returns the
-    // number of files read.
+    // Registers the "*.skn" regular files of folder's subfolder "skins" by name, in name order,
+    // without reading them; folders, devices, pipes and dangling links are left out. A folder
+    // already loaded (the same canonical path, also through a symbolic link) is skipped. A skin
+    // whose name is registered already replaces it in its place: the user's own file wins over
+    // the shipped one of the same name. Returns the number of files registered.
     int LoadSkinFiles(const std::string& folder);
+    // Forgets the skin of that name.
+    void Remove(std::string_view name);
 
     const std::vector<TSkin>& Skins() const { return List; }
     // The skin of that name, or null.

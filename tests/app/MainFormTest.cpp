@@ -18,7 +18,11 @@
 #include <QTableView>
 #include <QToolBar>
 
+#include <QDataStream>
+#include <QGuiApplication>
+
 #include <filesystem>
+#include <limits>
 
 namespace {
 
@@ -156,6 +160,49 @@ TEST_F(MainFormTest, AFirstStartWithoutCatalogueRunsWithout) {
     // The layout came from the shipped file: the window stands in the middle of the screen.
     const QPoint centre = form->screen()->availableGeometry().center();
     EXPECT_LE((form->frameGeometry().center() - centre).manhattanLength(), 2);
+}
+
+namespace {
+
+// A saved window geometry as the toolkit writes it (format 3.0), with the same rectangle for the
+// frame, the normal and the window geometry.
+std::string GeometryBlob(const QRect& rect, qint32 screenWidth) {
+    QByteArray blob;
+    QDataStream out(&blob, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_4_0);
+    out << quint32(0x1D9D0CB) << quint16(3) << quint16(0) << rect << rect << qint32(0) << quint8(0)
+        << quint8(0) << screenWidth << rect;
+    return blob.toBase64().toStdString();
+}
+
+} // namespace
+
+// A saved rectangle of any values, on other screens or on none, restores a window that lies wholly
+// on the screen.
+TEST_F(MainFormTest, SavedBoundsAreFittedToTheScreen) {
+    constexpr qint32 Low = std::numeric_limits<qint32>::min(), High = std::numeric_limits<qint32>::max();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const std::string catalogue = GoodCatalogue();
+    const QRect rects[] = {
+        QRect(QPoint(Low, Low), QPoint(High, High)),
+        QRect(QPoint(High, High), QPoint(Low, Low)),
+        QRect(QPoint(Low, Low), QPoint(Low + 600, Low + 500)),
+        QRect(QPoint(High - 600, High - 500), QPoint(High, High)),
+        QRect(screen.right() - 10, screen.bottom() - 10, 675, 552),
+        QRect(screen.left() - 600, screen.top() + 20, 675, 552),
+        QRect(screen.left(), screen.top(), screen.width() * 3, screen.height() * 3),
+    };
+    for (const QRect& rect : rects)
+        for (const qint32 screenWidth : {screen.width(), Low, High}) {
+            SCOPED_TRACE(testing::Message() << rect.left() << "," << rect.top() << " " << rect.right() << ","
+                                            << rect.bottom() << " on " << screenWidth);
+            const auto form =
+                Start(Config(catalogue) + "[Compat]\nLayoutVer=1\n[ExtraOptions]\nMainForm.Bounds=" +
+                      GeometryBlob(rect, screenWidth) + "\n");
+            EXPECT_TRUE(screen.contains(form->frameGeometry()))
+                << form->frameGeometry().x() << "," << form->frameGeometry().y() << " "
+                << form->frameGeometry().width() << "x" << form->frameGeometry().height();
+        }
 }
 
 TEST_F(MainFormTest, AWindowNeverShownLeavesTheSettingsFileAlone) {

@@ -1,3 +1,4 @@
+#include "../support/Fifo.h"
 #include "MainFormTestSupport.h"
 #include "app/AboutBox.h"
 #include "app/CannotOpenDlg.h"
@@ -22,11 +23,16 @@
 #include "settings/LayoutStore.h"
 
 #include <QActionGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTableWidget>
@@ -129,6 +135,105 @@ TEST(SkinContrast, FolderRowNumbersAreReadable) {
 
 namespace {
 
+// The strongest contrast to background in the part of widget's picture.
+double StrongestContrast(QWidget& widget, const QRect& part, const QColor& background) {
+    const QImage image = widget.grab(part).toImage();
+    double strongest = 1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            strongest = std::max(strongest, ContrastRatio(image.pixelColor(x, y), background));
+    return strongest;
+}
+
+// The colour at the end of a border declaration such as "1px solid #808080".
+QColor BorderColour(const std::string& sheet, const char* selector) {
+    const std::optional<std::string> border = SheetValue(sheet, selector, "border");
+    EXPECT_TRUE(border) << selector;
+    return border ? QColor(QString::fromStdString(border->substr(border->rfind(' ') + 1))) : QColor();
+}
+
+} // namespace
+
+// Every designed skin: the frames of check boxes and radio buttons stand out from the window (3:1),
+// drawn so in the windows that hold them, ticked or not; a spin box's arrows stand out from their
+// buttons; links are readable on the window (4.5:1), in the About box and the error report too.
+TEST(SkinContrast, IndicatorsAndLinksStandOut) {
+    for (const auto& [name, sheet] : DesignedSkins()) {
+        SCOPED_TRACE(name);
+        const QColor window = SheetColour(sheet, "QWidget", "background-color");
+        for (const char* indicator : {"QCheckBox::indicator", "QRadioButton::indicator"})
+            EXPECT_GE(ContrastRatio(BorderColour(sheet, indicator), window), 3.0) << indicator;
+        const QColor link = SheetColour(sheet, "QLabel[link=\"true\"]", "color");
+        EXPECT_GE(ContrastRatio(link, window), ReadableContrast) << qPrintable(link.name());
+
+        TNewDBForm newDb;
+        TZipExistsDlg zip;
+        for (QWidget* form : std::initializer_list<QWidget*>{&newDb, &zip}) {
+            form->setStyleSheet(QString::fromStdString(sheet));
+            form->ensurePolished();
+            const auto boxes = form->findChildren<QAbstractButton*>();
+            for (QAbstractButton* box : boxes) {
+                if (!qobject_cast<QCheckBox*>(box) && !qobject_cast<QRadioButton*>(box))
+                    continue;
+                SCOPED_TRACE(box->objectName().toStdString());
+                box->ensurePolished();
+                const int side = box->style()->pixelMetric(qobject_cast<QCheckBox*>(box)
+                                                               ? QStyle::PM_IndicatorWidth
+                                                               : QStyle::PM_ExclusiveIndicatorWidth,
+                                                           nullptr, box);
+                const QRect indicator(0, 0, side, box->sizeHint().height());
+                for (const bool checked : {false, true}) {
+                    box->setChecked(checked);
+                    EXPECT_GE(StrongestContrast(*box, indicator, window), 3.0) << checked;
+                }
+            }
+        }
+
+        // The spin box's arrows stand out from their buttons.
+        QWidget holder;
+        holder.setStyleSheet(QString::fromStdString(sheet));
+        QSpinBox spin(&holder);
+        spin.resize(120, spin.sizeHint().height());
+        const QColor button = SheetColour(sheet, "QSpinBox::up-button", "background-color");
+        for (const bool enabled : {true, false}) {
+            spin.setEnabled(enabled);
+            spin.setValue(enabled ? 50 : 0);
+            EXPECT_GE(StrongestContrast(spin, QRect(spin.width() - 12, 2, 10, spin.height() - 4), button),
+                      enabled ? 3.0 : 1.5)
+                << enabled;
+        }
+
+        TSkinLayer layer(nullptr);
+        layer.LoadSkinFiles(QV_SOURCE_DIR "/data");
+        layer.SetActiveSkin(QString::fromStdString(name));
+        layer.ApplySkinScope(SkinSkinned);
+        ASSERT_EQ(layer.Sheet().toStdString(), sheet);
+        TAboutBox about;
+        TExceptionDlg report;
+        const std::pair<QWidget*, const char*> links[] = {{&about, "LHomePage"}, {&report, "LSupportLink"}};
+        for (const auto& [form, label] : links) {
+            form->ensurePolished();
+            QLabel* link = Child<QLabel>(*form, label);
+            EXPECT_GE(StrongestContrast(*link, link->rect(), window), ReadableContrast) << label;
+        }
+    }
+}
+
+namespace {
+
+// The home folder, and with it the user's data folder of the window tests, moved to path for the
+// object's life, so that skins written there reach no test running beside.
+class TOwnHome {
+public:
+    explicit TOwnHome(const std::string& path) { qputenv("HOME", QByteArray::fromStdString(path)); }
+    ~TOwnHome() { qputenv("HOME", Saved); }
+    TOwnHome(const TOwnHome&) = delete;
+    TOwnHome& operator=(const TOwnHome&) = delete;
+
+private:
+    QByteArray Saved = qgetenv("HOME");
+};
+
 constexpr const char* SkinConfig = "[Compat]\nLayoutVer=1\n[ExtraOptions]\nSkin=Dark\n";
 
 class SkinWindowsTest : public TMainFormFixture {
@@ -214,8 +319,14 @@ TEST_F(SkinWindowsTest, ScopeReachesTheWindowsOfItsTable) {
                 QWidget* window = made[i];
                 ASSERT_EQ(window->objectName(), w.Name);
                 const bool skinned = w.Kind == TWindow::Scope && all;
-                EXPECT_EQ(window->styleSheet() == sheet, skinned) << w.Name;
-                EXPECT_EQ(skins->CarriesSkin(window), skinned) << w.Name;
+                // The error report carries the skin on all but its OK button.
+                QWidget* carrier =
+                    window->objectName() == "ExceptionDlg"
+                        ? window->findChild<QWidget*>("ReportPanel", Qt::FindDirectChildrenOnly)
+                        : window;
+                ASSERT_NE(carrier, nullptr) << w.Name;
+                EXPECT_EQ(carrier->styleSheet() == sheet, skinned) << w.Name;
+                EXPECT_EQ(skins->CarriesSkin(carrier), skinned) << w.Name;
                 if (w.Kind == TWindow::CancelOnly) {
                     EXPECT_EQ(Child<QWidget>(*window, "BtnCancel")->styleSheet() == sheet, all) << w.Name;
                 }
@@ -244,6 +355,21 @@ TEST_F(SkinWindowsTest, ScopeReachesTheWindowsOfItsTable) {
                 delete window;
         form->SettingsForm()->reject();
     }
+}
+
+// The error report under "Skin on all windows": its report panel takes the skin, its OK button is
+// drawn exactly as without any skin.
+TEST_F(SkinWindowsTest, ErrorReportKeepsItsOKButtonInThePlatformLook) {
+    auto form = Start(false);
+    TExceptionDlg report(form.get());
+    report.SetFailure("Disk full", "std::runtime_error", "TMainForm");
+    report.ensurePolished();
+    auto* ok = Child<QPushButton>(report, "BtnOK");
+    const QImage plain = ok->grab().toImage();
+    form->ApplySkinScope(SkinSkinned);
+    EXPECT_TRUE(form->SkinLayer()->CarriesSkin(Child<QWidget>(report, "ErrorInfoMemo")));
+    EXPECT_FALSE(form->SkinLayer()->CarriesSkin(ok));
+    EXPECT_EQ(ok->grab().toImage(), plain);
 }
 
 // The skin chosen in the menu applies at once, is written to config.ini and comes back at the next
@@ -291,16 +417,62 @@ TEST_F(SkinWindowsTest, ActiveSkinIsSavedAndRestored) {
 // A skin file in the user's folder is offered beside the shipped ones; one of a shipped name
 // replaces it.
 TEST_F(SkinWindowsTest, UserSkinsJoinTheShippedOnes) {
+    const TOwnHome home(Dir.Path);
     const std::filesystem::path folder = std::filesystem::path(LocalDataFolder()) / "skins";
-    struct TRemove {
-        std::filesystem::path Folder;
-        ~TRemove() { std::filesystem::remove_all(Folder); }
-    } remove{folder};
     WriteFile((folder / "Mine.skn").string(), "QTableView { color: #101010; }");
     WriteFile((folder / "Dark.skn").string(), "QHeaderView::section { color: #abcdef; }");
     auto form = Start(false);
     EXPECT_EQ(SkinMenu(*form), QStringList({"Plain", "System", "Dark*", "High contrast", "Light", "Mine"}));
     EXPECT_EQ(form->SkinLayer()->HeadingTextColor(), QColor("#abcdef"));
+}
+
+// Skin files that cannot be used never hold up the start: a pipe beside the skins is not offered;
+// a saved active skin that is too large, or whose url() names a pipe, is dropped with a message,
+// the window starts in the platform's style, and the next start no longer names it.
+TEST_F(SkinWindowsTest, UnusableSkinFilesAreDroppedWithAMessage) {
+    const TOwnHome home(Dir.Path);
+    const std::filesystem::path folder = std::filesystem::path(LocalDataFolder()) / "skins";
+    ASSERT_EQ(folder.string().rfind(Dir.Path, 0), 0u) << folder;
+    std::filesystem::create_directories(folder);
+    TReleasedFifo pipe((folder / "Pipe.skn").string());
+    TReleasedFifo image((folder / "image.png").string());
+    WriteFile((folder / "Huge.skn").string(), "");
+    std::filesystem::resize_file(folder / "Huge.skn", 5 << 20);
+    WriteFile((folder / "Linked.skn").string(),
+              "QWidget { background-image: url(" + (folder / "image.png").string() + "); }");
+    QStringList messages;
+    Hooks.RunModal = [&](QDialog& dialog) {
+        if (dialog.objectName() == "SkinErrorBox")
+            messages << static_cast<QMessageBox&>(dialog).text();
+        return int(QDialog::Rejected);
+    };
+    const struct {
+        const char* Skin;
+        const char* Kept;
+        const char* Reason;
+    } cases[] = {
+        {"Huge", "Linked", "it is larger than 256 KiB"},
+        {"Linked", "Huge", "which is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Skin);
+        messages.clear();
+        {
+            auto form =
+                Start(false, std::string("[Compat]\nLayoutVer=1\n[ExtraOptions]\nSkin=") + c.Skin + "\n");
+            EXPECT_EQ(form->SkinLayer()->ActiveSkin(), "System");
+            EXPECT_TRUE(form->SkinLayer()->Sheet().isEmpty());
+            EXPECT_EQ(SkinMenu(*form),
+                      QStringList({"Plain", "System*", "Dark", "High contrast", "Light", c.Kept}));
+            ASSERT_EQ(messages.size(), 1);
+            const QString path = QString::fromStdString((folder / c.Skin).string()) + ".skn";
+            EXPECT_TRUE(messages[0].contains(path)) << messages[0].toStdString();
+            EXPECT_TRUE(messages[0].contains(c.Reason)) << messages[0].toStdString();
+        }
+        EXPECT_EQ(ReadToolbarLayout(TIniFile(ConfigPath)).Skin, "System");
+    }
+    EXPECT_EQ(pipe.ReaderCount(), 0);
+    EXPECT_EQ(image.ReaderCount(), 0);
 }
 
 // The customisation page: the skin list changes the skin at once; the scope selector sets only the

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-// A folder under the system's temporary folder, removed with everything in it.
+// A folder under the system's temporary folder (or under base), removed with everything in it.
 class TTempDir {
 public:
-    TTempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quiravel-test-XXXXXX").string();
+    explicit TTempDir(const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
+        std::string pattern = (base / "quiravel-test-XXXXXX").string();
         Path = mkdtemp(pattern.data()) ? pattern : "";
         EXPECT_FALSE(Path.empty());
     }

@@ -12,9 +12,12 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <grp.h>
 #include <map>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -78,6 +81,7 @@ private:
 
 // A temporary folder removed by a remover that copes with deep trees and long paths.
 struct TDeepTempDir : TTempDir {
+    using TTempDir::TTempDir;
     ~TDeepTempDir() {
         EXPECT_EQ(std::system(("chmod -R u+rwx '" + Path + "' && rm -rf '" + Path + "'").c_str()), 0);
     }
@@ -221,11 +225,72 @@ TEST(ScanWalk, PathsTheCatalogueCannotHoldAreErrorLines) {
                   "Cannot open file \"" + files[i] + "\". " + SystemErrorText(ENAMETOOLONG));
 }
 
-// Permissions do not hold back root, so this runs only for an ordinary user.
+// Whether every folder from the top down to folder can be searched by any user.
+bool SearchableByAll(const std::filesystem::path& folder) {
+    for (std::filesystem::path at = folder;; at = at.parent_path()) {
+        struct stat info {};
+        if (stat(at.c_str(), &info) != 0 || !(info.st_mode & S_IXOTH))
+            return false;
+        if (at == at.parent_path())
+            return true;
+    }
+}
+
+// The temporary folder when "nobody" can reach what is made in it, else /tmp.
+std::filesystem::path TempFolderForAll() {
+    const std::filesystem::path temp = std::filesystem::temp_directory_path();
+    return SearchableByAll(temp) ? temp : std::filesystem::path("/tmp");
+}
+
+// Gives the tree below and with path to user, links included.
+void GiveTree(const std::string& path, uid_t uid, gid_t gid) {
+    EXPECT_EQ(lchown(path.c_str(), uid, gid), 0) << path;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(path))
+        EXPECT_EQ(lchown(entry.path().c_str(), uid, gid), 0) << entry.path();
+}
+
+// Scans as an ordinary user, for whom permissions hold: as root, in a child process that has given
+// the tree to "nobody" and dropped to that user first. The results come back through the catalogue
+// and the exit status (the number of files added, 255 on a failure).
+TScanned ScanAsOrdinaryUser(const std::string& root, const std::string& db, const std::string& tree) {
+    uid_t uid = geteuid();
+    gid_t gid = getegid();
+    if (uid == 0) {
+        const passwd* nobody = getpwnam("nobody");
+        if (!nobody) {
+            ADD_FAILURE() << "no user \"nobody\"";
+            return {};
+        }
+        uid = nobody->pw_uid;
+        gid = nobody->pw_gid;
+        EXPECT_TRUE(SearchableByAll(std::filesystem::path(tree).parent_path())) << tree;
+        GiveTree(tree, uid, gid);
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(gid, gid, gid) != 0 ||
+                               setresuid(uid, uid, uid) != 0 || geteuid() == 0))
+            _exit(255);
+        TScanThread scan({root}, ttAll, db, nullptr);
+        scan.Start();
+        scan.WaitFor();
+        _exit(scan.Failure().empty() ? std::min(scan.Added(), 254) : 255);
+    }
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 255) << status;
+    TScanned result;
+    result.Added = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    for (const auto& row : Rows(db, "SELECT filename, error FROM errors"))
+        result.Errors[row.at(0)] = row.at(1);
+    for (const auto& row : Rows(db, "SELECT filename FROM tablatures ORDER BY filename"))
+        result.Rows.push_back(row.at(0));
+    return result;
+}
+
+// Permissions do not hold back root, so as root the scan runs as "nobody".
 TEST(ScanWalk, FoldersWithoutReadOrSearchPermissionGetErrorLines) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not apply to root";
-    TDeepTempDir dir;
+    TDeepTempDir dir(TempFolderForAll());
     const std::string root = dir / "tabs";
     WriteFile(root + "/ok.gp5", Gp5File("ok"));
     WriteFile(root + "/noread/hidden.gp5", Gp5File("hidden"));
@@ -234,7 +299,7 @@ TEST(ScanWalk, FoldersWithoutReadOrSearchPermissionGetErrorLines) {
     ASSERT_EQ(chmod((root + "/noread").c_str(), 0300), 0);
     ASSERT_EQ(chmod((root + "/nosearch").c_str(), 0600), 0);
 
-    const TScanned scanned = Scan(root, dir / "tabs.db3");
+    const TScanned scanned = ScanAsOrdinaryUser(root, dir / "tabs.db3", dir.Path);
     const std::string denied = SystemErrorText(EACCES);
     EXPECT_EQ(scanned.Rows, std::vector<std::string>{root + "/ok.gp5"});
     EXPECT_EQ(scanned.Added, 1);

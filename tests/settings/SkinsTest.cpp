@@ -1,5 +1,6 @@
 #include "settings/Skins.h"
 #include "../catalogue/CatalogueFixtures.h"
+#include "../support/Fifo.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ TEST(SkinFiles, BothFoldersRegisterEachSkinOnce) {
     EXPECT_EQ(list.LoadSkinFiles(user.Path), 2);
     EXPECT_EQ(Names(list), (std::vector<std::string>{"Dark", "Light", "Mine"}));
     ASSERT_NE(list.Find("Dark"), nullptr);
-    EXPECT_EQ(list.Find("Dark")->Sheet, "QWidget { color: #eeeeee; }");
+    EXPECT_EQ(ReadSkinSheet(list.Find("Dark")->Path).Sheet, "QWidget { color: #eeeeee; }");
     EXPECT_EQ(list.Find("Dark")->Path, user / "skins/Dark.skn");
     EXPECT_EQ(list.Find("Broken"), nullptr);
 }
@@ -58,6 +59,77 @@ TEST(SkinFiles, SameFolderIsLoadedOnce) {
     EXPECT_EQ(list.LoadSkinFiles(root / "empty"), 0);
     EXPECT_EQ(list.LoadSkinFiles(root / "absent"), 0);
     EXPECT_EQ(Names(list), std::vector<std::string>{"Light"});
+}
+
+// Registering opens no file: a pipe is left out and never opened, and a file too large to use is
+// offered by name; only reading it tells.
+TEST(SkinFiles, RegisteringOpensNoFile) {
+    TTempDir program;
+    WriteFile(program / "skins/Light.skn", "QWidget {}");
+    TReleasedFifo pipe(program / "skins/Pipe.skn");
+    WriteFile(program / "skins/Huge.skn", "");
+    fs::resize_file(program / "skins/Huge.skn", 1 << 20);
+
+    TSkinList list;
+    EXPECT_EQ(list.LoadSkinFiles(program.Path), 2);
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"Huge", "Light"}));
+    EXPECT_EQ(pipe.ReaderCount(), 0);
+    list.Remove("Huge");
+    EXPECT_EQ(Names(list), std::vector<std::string>{"Light"});
+}
+
+// Only a regular file up to the size limit is read, and only when every url() of its sheet names
+// a regular file or a resource; nothing waits on a pipe or reads a device.
+TEST(SkinFiles, OnlySmallRegularFilesWithRegularUrlsAreRead) {
+    TTempDir dir;
+    const std::string image = dir / "image.png";
+    WriteFile(image, "png");
+    TReleasedFifo pipe(dir / "pipe.skn");
+    TReleasedFifo imagePipe(dir / "pipe.png");
+    fs::create_symlink("/dev/zero", dir / "zero.skn");
+    fs::create_directories(dir / "folder.skn");
+    const std::string notRegular = "it is not a regular file";
+    const auto names = [](const std::string& url) {
+        return "it names \"" + url + "\", which is not a regular file";
+    };
+    const struct {
+        const char* Name;
+        std::string Content; // written unless empty
+        std::string Sheet;
+        std::string Error;
+    } cases[] = {
+        {"small.skn", "QWidget { color: red; }", "QWidget { color: red; }", ""},
+        {"limit.skn", std::string(MaxSkinBytes, ' '), std::string(MaxSkinBytes, ' '), ""},
+        {"over.skn", std::string(MaxSkinBytes + 1, ' '), "", "it is larger than 256 KiB"},
+        {"pipe.skn", "", "", notRegular},
+        {"zero.skn", "", "", notRegular},
+        {"folder.skn", "", "", notRegular},
+        {"missing.skn", "", "", notRegular},
+        {"file-url.skn", "QWidget { background-image: url(\"" + image + "\"); }",
+         "QWidget { background-image: url(\"" + image + "\"); }", ""},
+        {"resource-url.skn", "QCheckBox::indicator { image: url(:/icons/check.png); }",
+         "QCheckBox::indicator { image: url(:/icons/check.png); }", ""},
+        {"pipe-url.skn",
+         "QWidget { color: red; }\nQLabel { background-image: url(" + (dir / "pipe.png") + "); }", "",
+         names(dir / "pipe.png")},
+        {"device-url.skn", "QLabel { background-image: url('/dev/zero'); }", "", names("/dev/zero")},
+        {"missing-url.skn", "QLabel { background-image: url(gone.png); }", "", names("gone.png")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (!c.Content.empty())
+            WriteFile(dir / c.Name, c.Content);
+        const TSkinSheet read = ReadSkinSheet(dir / c.Name);
+        EXPECT_EQ(read.Sheet, c.Sheet);
+        EXPECT_EQ(read.Error, c.Error);
+    }
+    EXPECT_EQ(pipe.ReaderCount() + imagePipe.ReaderCount(), 0);
+}
+
+TEST(SkinSheet, UrlsOutsideComments) {
+    EXPECT_EQ(SheetUrls("/* url(old.png) */ QA { image: url( \"a b.png\" ); }\n"
+                        "QB { image: url('c.png') } QC { border-image: url(:/d.png) 4; }"),
+              (std::vector<std::string>{"a b.png", "c.png", ":/d.png"}));
 }
 
 TEST(SkinSheet, ValuesOfNamedSelectors) {
