@@ -136,8 +136,7 @@ void TMainForm::FormShow() {
     Action(TCommandId::AGridShort)->setChecked(!Settings.Main.FullGridMode);
     Action(TCommandId::AGridFull)->setChecked(Settings.Main.FullGridMode);
     ApplySortButtons();
-    BuildEngineMenu();
-    SelectEngine(Settings.WebSearch.SelectedItem);
+    BuildEngineMenu(Settings.WebSearch.SelectedItem);
     LoadLanguageFlags();
     BuildLanguageMenu();
     for (QMenu* menu : {DatabaseMenu, SearchMenu, TablaturesMenu, ViewMenu, HelpMenu})

@@ -1,5 +1,6 @@
 #include "app/MainForm.h"
 
+#include "app/EngineEditor.h"
 #include "app/QtText.h"
 #include "app/SettingsForm.h"
 #include "app/ToolbarLayer.h"
@@ -76,7 +77,7 @@ void TMainForm::OpenSettings(bool onGridTab) {
             .Applied =
                 [this] {
                     Action(TCommandId::ARealTimeSearch)->setChecked(Settings.Search.RealTimeSearch);
-                    BuildEngineMenu();
+                    BuildEngineMenu(SelectedEngine());
                 },
             .Closed =
                 [this] {
@@ -90,6 +91,8 @@ void TMainForm::OpenSettings(bool onGridTab) {
                     BuildLanguageMenu();
                 },
         });
+        connect(SettingsWindow->EngineEditor(), &TEngineEditor::EnginesChanged, this,
+                &TMainForm::EnginesEdited);
     }
     SettingsWindow->Open(onGridTab);
 }

@@ -28,6 +28,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 // The settings window: OK and Cancel for each setting, the engine editor, the column editor, and
 // the toolbar customisation.
@@ -175,33 +176,46 @@ TEST_F(SettingsFormTest, TheColoursGoToTheListAtOkOnly) {
     EXPECT_EQ(Child<TSongsGridView>(*form, "SongsGrid")->GridLayout().OddRowColor, 0x445566u);
 }
 
-TEST_F(SettingsFormTest, OkWithoutChangesOnlyChecksTheFirstEngine) {
+TEST_F(SettingsFormTest, OkWithoutChangesChangesNothingAndKeepsTheCheckedEngine) {
     auto form = Start();
     const AppSettings before = form->Settings;
     ASSERT_EQ(EngineMenu(*form), QStringList({"A", "B", "C*"}));
     Open(*form)->BtnOKClick();
     EXPECT_TRUE(form->Settings == before);
-    EXPECT_EQ(EngineMenu(*form), QStringList({"A*", "B", "C"}));
+    EXPECT_EQ(EngineMenu(*form), QStringList({"A", "B", "C*"}));
 }
 
-// The editor changes the engine list at once; the menu follows at the next OK, with the first
-// engine checked. Cancel keeps the editor's changes.
-TEST_F(SettingsFormTest, TheEngineEditorActsAtOnceAndTheMenuFollowsAtOk) {
+// The editor changes the engine list and the menu at once, also when the window is then cancelled.
+// The checked engine stays checked wherever it moves; when it is deleted, the first one is checked.
+TEST_F(SettingsFormTest, TheEngineMenuFollowsEachEditAndKeepsTheCheckedEngine) {
+    std::vector<std::string> opened;
+    Hooks.OpenAddress = [&opened](const QString& address) { opened.push_back(address.toStdString()); };
     auto form = Start();
     TSettingsForm* window = Open(*form);
     TEngineEditor* editor = window->EngineEditor();
     auto* list = Part<QListWidget>(window, "WebSearchListBox");
-    list->setCurrentRow(2);
-    editor->BtnWSDeleteClick();
-    list->setCurrentRow(0);
-    Part<QLineEdit>(window, "EWSTitle")->setText("Renamed");
-    QTest::keyClicks(Part<QLineEdit>(window, "EWSTitle"), "!");
+    struct TStep {
+        int Row;
+        std::function<void()> Edit;
+        QStringList Menu;
+    };
+    const TStep steps[] = {
+        {0, [&] { editor->BtnWSDeleteClick(); }, {"B", "C*"}},
+        {1, [&] { editor->BtnWSUpClick(); }, {"C*", "B"}},
+        {0, [&] { editor->BtnWSNewClick(); }, {"C*", "B", "<title>"}},
+        {1, [&] { QTest::keyClicks(Part<QLineEdit>(window, "EWSTitle"), "!"); }, {"C*", "B!", "<title>"}},
+        {0, [&] { editor->BtnWSDeleteClick(); }, {"B!*", "<title>"}},
+    };
+    for (const TStep& step : steps) {
+        list->setCurrentRow(step.Row);
+        step.Edit();
+        EXPECT_EQ(EngineMenu(*form), step.Menu);
+    }
     window->BtnCancelClick();
-    EXPECT_EQ(form->Engines.size(), 2u);
-    EXPECT_EQ(form->Engines[0].Title, "Renamed!");
-    EXPECT_EQ(EngineMenu(*form), QStringList({"A", "B", "C*"}));
-    Open(*form)->BtnOKClick();
-    EXPECT_EQ(EngineMenu(*form), QStringList({"Renamed!*", "B"}));
+    EXPECT_EQ(EngineMenu(*form), QStringList({"B!*", "<title>"}));
+    Child<QLineEdit>(*form, "SearchEditBox")->setText("x");
+    form->Action("AWebSearch")->trigger();
+    EXPECT_EQ(opened, std::vector<std::string>{"https://b/x"});
 }
 
 // Each step: the editor's action, then the titles, the selected line, whether Up, Down and Delete
