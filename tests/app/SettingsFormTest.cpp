@@ -348,6 +348,45 @@ TEST_F(SettingsFormTest, TheColumnEditorsEdges) {
     EXPECT_EQ(grid->ColumnWidth(2), 123);
 }
 
+// Enter in a text box ends that edit only: the window stays open and OK's settings wait. Elsewhere
+// Enter is still OK.
+TEST_F(SettingsFormTest, EnterInATextBoxLeavesTheWindowOpen) {
+    auto form = Start();
+    TSettingsForm* window = Open(*form);
+    const bool realTime = form->Settings.Search.RealTimeSearch;
+    Part<QCheckBox>(window, "CBRealTime")->setChecked(!realTime);
+    Part<QListWidget>(window, "WebSearchListBox")->setCurrentRow(0);
+    Part<QListWidget>(window, "ColumnsListBox")->setCurrentRow(0);
+    struct TBox {
+        TSettingsForm::TPage Page;
+        const char* Tabs;
+        const char* Name;
+        const char* Typed;
+    };
+    for (const TBox box : {TBox{TSettingsForm::WebSearchPage, "WebSearchPage", "EWSTitle", "!"},
+                           TBox{TSettingsForm::WebSearchPage, "WebSearchPage", "SearchUrlTitle", "x"},
+                           TBox{TSettingsForm::ConfigPage, "ConfigPage", "SEColumnWidth", "7"}}) {
+        SCOPED_TRACE(box.Name);
+        window->ShowPage(box.Page);
+        Part<QTabWidget>(window, box.Tabs)->setCurrentIndex(1);
+        auto* widget = Part<QWidget>(window, box.Name);
+        widget->setFocus();
+        QTest::keyClicks(widget, box.Typed);
+        QTest::keyClick(widget, Qt::Key_Return);
+        QTest::keyClick(widget, Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(form->Settings.Search.RealTimeSearch, realTime);
+    }
+    EXPECT_EQ(form->Engines[0].Title, "A!");
+    EXPECT_EQ(Part<QSpinBox>(window, "SEColumnWidth")->value(),
+              Child<TSongsGridView>(*form, "SongsGrid")->ColumnWidth(0));
+    auto* gridLines = Part<QCheckBox>(window, "CBGridLines");
+    gridLines->setFocus();
+    QTest::keyClick(gridLines, Qt::Key_Return);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(form->Settings.Search.RealTimeSearch, !realTime);
+}
+
 // Visibility of the first eight positions goes back at Cancel; the ninth's stays.
 TEST_F(SettingsFormTest, CancelRestoresTheVisibilityOfTheFirstEightColumnsOnly) {
     auto form = Start();
