@@ -103,6 +103,7 @@ void TMainForm::FormDestroy() {
     if (!FirstShowDone)
         return;
     Settings.Main.SelectionMode = Action(TCommandId::ASelectionMode)->isChecked();
+    // Every way out, Exit included, keeps the engine checked now for the next start.
     Settings.WebSearch.SelectedItem = std::max(SelectedEngine(), 0);
     try {
         WriteGridOptions();
