@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QKeySequenceEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -563,6 +564,22 @@ TEST_F(SettingsFormTest, TheBarFollowsWhatIsDroppedOnItsList) {
     // What is on the bar is no longer offered beside it.
     EXPECT_TRUE(Part<QListWidget>(window, "CommandsList")->findItems("About...", Qt::MatchExactly).isEmpty());
     window->BtnCancelClick();
+}
+
+// The grid bar is fixed: the customisation offers the main and search bars only, and a grid bar
+// that an earlier version let the user empty comes back whole.
+TEST_F(SettingsFormTest, TheGridBarCannotBeCustomised) {
+    auto form = Show(Config(Db) + "[Items]\nBar.GridToolbar=AGridFull\n");
+    auto* grid = Child<QToolBar>(*form, "GridToolbar");
+    const std::vector<QToolBar*> bars = {Child<QToolBar>(*form, "MainToolbar"),
+                                         Child<QToolBar>(*form, "SearchToolbar")};
+    EXPECT_EQ(form->ToolbarLayer()->Bars(), bars);
+    for (const char* name : {"AFolderModeOFF", "ASearchModeOFF", "ASQLModeOFF", "AGridShort", "AGridFull"})
+        EXPECT_TRUE(grid->actions().contains(form->Action(name))) << name;
+    EXPECT_TRUE(Child<QLabel>(*form, "SongsInfoLabel")->isVisibleTo(form.get()));
+    for (QToolBar* bar : bars)
+        for (const QAction* offered : form->ToolbarLayer()->Offered(bar))
+            EXPECT_FALSE(offered->objectName().endsWith("ModeOFF")) << offered->objectName().toStdString();
 }
 
 TEST_F(SettingsFormTest, TheSearchBarsWidgetsCanBeMovedAndKeepWorking) {
