@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -25,4 +26,13 @@ QLabel* LinkLabel(const QString& address, QWidget* parent) {
 int FontScaled(const QFontMetrics& metrics, int pixels) {
     constexpr int ReferenceCharWidth = 5;
     return std::max(pixels, pixels * metrics.averageCharWidth() / ReferenceCharWidth);
+}
+
+int TitleBarWidth(const QWidget& window) {
+    QFont bold = window.font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    // The icon and up to three buttons, each about a line high with some padding.
+    constexpr int Controls = 4;
+    return metrics.horizontalAdvance(window.windowTitle()) + Controls * (metrics.height() + 8);
 }

@@ -78,7 +78,7 @@ TEST(MainFormCommands, EachCommandHasItsNameCaptionHintPartsAndShortcut) {
         {"ANewDB", "&New Database", "New Database", "Create new database", "Ctrl+N"},
         {"AOpenDB", "&Open Database...", "Open Database", "Open another database", "Ctrl+O"},
         {"ADBProps", "&Properties", "Properties", "Show database properties", ""},
-        {"AHelpContents", "&Contents", "Contents", "Show the help contents", "F1"},
+        {"AHelpContents", "&Contents", "Help", "Show help contents", "F1"},
         {"AHelpAbout", "&About...", "About", "About Quiravel...", ""},
         {"AExit", "&Exit", "Exit", "Exit Quiravel", ""},
         {"AFind", "&Find", "Find", "Start search", ""},
