@@ -32,7 +32,8 @@ int TitleBarWidth(const QWidget& window) {
     QFont bold = window.font();
     bold.setBold(true);
     const QFontMetrics metrics(bold);
-    // The icon and up to three buttons, each about a line high with some padding.
+    // Window managers draw the title in a font of their own, often a wider one: a quarter more. Then
+    // the icon and up to three buttons, each about a line high with some padding.
     constexpr int Controls = 4;
-    return metrics.horizontalAdvance(window.windowTitle()) + Controls * (metrics.height() + 8);
+    return metrics.horizontalAdvance(window.windowTitle()) * 5 / 4 + Controls * (metrics.height() + 8);
 }

@@ -20,6 +20,6 @@ QLabel* LinkLabel(const QString& address, QWidget* parent);
 // metrics; never smaller than given, so that texts that fitted still fit.
 int FontScaled(const QFontMetrics& metrics, int pixels);
 
-// The width a title bar needs to show the title of window whole: the title in bold, and room for
-// the window's icon and buttons.
+// The width a title bar needs to show the title of window whole: the title in bold with room for a
+// wider font, and room for the window's icon and buttons.
 int TitleBarWidth(const QWidget& window);
