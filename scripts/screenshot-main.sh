@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # screenshot-main.sh [BUILD_DIR]: renders the main window over a small demo catalogue to
-# docs/main-window.png, the same in German to docs/german.png and in the dark skin to
-# docs/dark-skin.png, and its print preview to docs/print-preview.png, on the offscreen platform
-# and with settings folders of their own.
+# docs/main-window.png, the same in the dark skin to docs/dark-skin.png and its print preview to
+# docs/print-preview.png, and the windows of render_screenshots, on the offscreen platform and with
+# settings folders of their own; then all of them again in German and Russian, named with "-de" and
+# "-ru" (docs/main-window-de.png), for the help pages of those languages.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-gui}
@@ -32,22 +33,21 @@ CREATE INDEX iartist ON tablatures(artist);
 CREATE INDEX ialbum ON tablatures(album);
 SQL
 
-mkdir -p "$work/config/Quiravel" "$work/data"
-printf '[Main]\nDatabaseName=%s\n[Lang]\nLanguage=en\n' "$db" >"$work/config/Quiravel/config.ini"
-mkdir -p "$root/docs"
-XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data QT_QPA_PLATFORM=offscreen \
-    "$build/quiravel" --screenshot "$root/docs/main-window.png"
-echo "$root/docs/main-window.png"
-XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data QT_QPA_PLATFORM=offscreen \
-    "$build/quiravel" --screenshot-preview "$root/docs/print-preview.png"
-echo "$root/docs/print-preview.png"
-mkdir -p "$work/config-de/Quiravel"
-printf '[Main]\nDatabaseName=%s\n[Lang]\nLanguage=de\n' "$db" >"$work/config-de/Quiravel/config.ini"
-XDG_CONFIG_HOME=$work/config-de XDG_DATA_HOME=$work/data QT_QPA_PLATFORM=offscreen \
-    "$build/quiravel" --screenshot "$root/docs/german.png"
-echo "$root/docs/german.png"
-printf '[Main]\nDatabaseName=%s\n[Lang]\nLanguage=en\n[Compat]\nLayoutVer=1\n[ExtraOptions]\nSkin=Dark\n' \
-    "$db" >"$work/config/Quiravel/config.ini"
-XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data QT_QPA_PLATFORM=offscreen \
-    "$build/quiravel" --screenshot "$root/docs/dark-skin.png"
-echo "$root/docs/dark-skin.png"
+mkdir -p "$work/data" "$root/docs"
+dark=$'[Compat]\nLayoutVer=1\n[ExtraOptions]\nSkin=Dark\n'
+# shoot OPTION FILE LANGUAGE [MORE_SETTINGS]: the window or its preview into docs/FILE.
+shoot() {
+    local home=$work/config-$2
+    mkdir -p "$home/Quiravel"
+    printf '[Main]\nDatabaseName=%s\n[Lang]\nLanguage=%s\n%s' "$db" "$3" "${4:-}" >"$home/Quiravel/config.ini"
+    XDG_CONFIG_HOME=$home XDG_DATA_HOME=$work/data QT_QPA_PLATFORM=offscreen "$build/quiravel" "$1" "$root/docs/$2"
+    echo "$root/docs/$2"
+}
+for lang in en de ru; do
+    suffix=-$lang
+    [[ $lang != en ]] || suffix=
+    shoot --screenshot "main-window$suffix.png" "$lang"
+    shoot --screenshot-preview "print-preview$suffix.png" "$lang"
+    shoot --screenshot "dark-skin$suffix.png" "$lang" "$dark"
+    QT_QPA_PLATFORM=offscreen "$build/render_screenshots" "$root/docs" "$lang"
+done

@@ -42,6 +42,14 @@ protected:
 constexpr std::string WSItem::*Templates[] = {&WSItem::TitleURL, &WSItem::ArtistURL, &WSItem::AlbumURL,
                                               &WSItem::AllURL};
 
+// Every engine of a list of count stays where it was.
+QList<int> Unmoved(size_t count) {
+    QList<int> places;
+    for (size_t n = 0; n < count; ++n)
+        places << static_cast<int>(n);
+    return places;
+}
+
 } // namespace
 
 TEngineEditor::TEngineEditor(WSEngineList& engines, QWidget* parent) : QWidget(parent), Engines(engines) {
@@ -181,15 +189,23 @@ void TEngineEditor::WebSearchListBoxClick() {
 }
 
 void TEngineEditor::BtnWSNewClick() {
+    const QList<int> places = Unmoved(Engines.size());
     Engines.push_back(WSItem{Tr("<title>"), {}, {}, {}, {}});
     Refresh();
+    emit EnginesChanged(places);
 }
 
 void TEngineEditor::BtnWSDeleteClick() {
     if (Engines.empty() || !ValidPosition())
         return;
-    Engines.erase(Engines.begin() + SelectedPosition());
+    const int at = SelectedPosition();
+    QList<int> places = Unmoved(Engines.size());
+    places[at] = -1;
+    for (qsizetype n = at + 1; n < places.size(); ++n)
+        --places[n];
+    Engines.erase(Engines.begin() + at);
     Refresh();
+    emit EnginesChanged(places);
 }
 
 void TEngineEditor::MoveSelected(int by) {
@@ -202,6 +218,9 @@ void TEngineEditor::MoveSelected(int by) {
     WebSearchListBox->setCurrentRow(to);
     Filling = false;
     Refresh();
+    QList<int> places = Unmoved(Engines.size());
+    places.swapItemsAt(at, to);
+    emit EnginesChanged(places);
 }
 
 void TEngineEditor::BtnWSUpClick() {
@@ -217,6 +236,7 @@ void TEngineEditor::EWSTitleChange() {
         return;
     Engines[static_cast<size_t>(SelectedPosition())].Title = EWSTitle->text().toStdString();
     RefreshList();
+    emit EnginesChanged(Unmoved(Engines.size()));
 }
 
 void TEngineEditor::SearchUrlChange(int field) {

@@ -2,6 +2,7 @@
 
 #include "settings/WebSearch.h"
 
+#include <QList>
 #include <QWidget>
 
 #include <array>
@@ -31,6 +32,11 @@ public:
     void BtnWSUpClick();
     void BtnWSDownClick();
     void WebSearchListBoxClick();
+
+signals:
+    // The engine list changed: places[n] is where the engine that was at n is now, -1 when it was
+    // deleted.
+    void EnginesChanged(const QList<int>& places);
 
 protected:
     void changeEvent(QEvent* event) override;

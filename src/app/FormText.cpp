@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -42,4 +43,14 @@ void SetLinkColour(QLabel& label, const QColor& colour) {
 int FontScaled(const QFontMetrics& metrics, int pixels) {
     constexpr int ReferenceCharWidth = 5;
     return std::max(pixels, pixels * metrics.averageCharWidth() / ReferenceCharWidth);
+}
+
+int TitleBarWidth(const QWidget& window) {
+    QFont bold = window.font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    // Window managers draw the title in a font of their own, often a wider one: a quarter more. Then
+    // the icon and up to three buttons, each about a line high with some padding.
+    constexpr int Controls = 4;
+    return metrics.horizontalAdvance(window.windowTitle()) * 5 / 4 + Controls * (metrics.height() + 8);
 }

@@ -23,3 +23,7 @@ void SetLinkColour(QLabel& label, const QColor& colour);
 // A size in pixels laid out for an 8-point font (average character 5 pixels wide), for the font of
 // metrics; never smaller than given, so that texts that fitted still fit.
 int FontScaled(const QFontMetrics& metrics, int pixels);
+
+// The width a title bar needs to show the title of window whole: the title in bold with room for a
+// wider font, and room for the window's icon and buttons.
+int TitleBarWidth(const QWidget& window);

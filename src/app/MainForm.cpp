@@ -93,6 +93,7 @@ void TMainForm::CreateMenus() {
     ViewMenu->addAction(Action(TCommandId::ACustomize));
     HelpMenu = NewMenu(menuBar(), "HelpMenu");
     HelpMenu->addAction(Action(TCommandId::AHelpContents));
+    HelpMenu->addSeparator();
     HelpMenu->addAction(Action(TCommandId::AHelpAbout));
     for (QMenu* menu : {DatabaseMenu, SearchMenu, TablaturesMenu, ViewMenu, HelpMenu})
         menuBar()->addMenu(menu);

@@ -349,11 +349,13 @@ private:
     // Web search.
     void CreateWebSearchButton();
     void ConnectWebSearch();
-    // Rebuilds the engine menu from Engines; the first engine is checked.
-    void BuildEngineMenu();
+    // Rebuilds the engine menu from Engines and checks the engine at checked, or the first when
+    // there is none there.
+    void BuildEngineMenu(int checked);
+    // After an edit of the engine list: the checked engine stays checked while it exists.
+    void EnginesEdited(const QList<int>& places);
     // Position of the checked engine, -1 when the menu is empty.
     int SelectedEngine() const;
-    void SelectEngine(int position);
     void OpenWebSearch(const std::string& term, TSearchField field);
     void AWebSearchExecute();
     void WebSearchRowField(const char* column, TSearchField field);

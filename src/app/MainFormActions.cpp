@@ -103,7 +103,7 @@ const TCommand Commands[] = {
     {TCommandId::AColumnFileDate, "AColumnFileDate", QT_TR_NOOP("File Date"),
      QT_TR_NOOP("File Date|Toggle File Date column"), "", Owner, nullptr, true},
     {TCommandId::AHelpContents, "AHelpContents", QT_TR_NOOP("&Contents"),
-     QT_TR_NOOP("Contents|Show the help contents"), "F1", Always, "help-browser", false},
+     QT_TR_NOOP("Help|Show help contents"), "F1", Always, "help-browser", false},
     {TCommandId::AHelpAbout, "AHelpAbout", QT_TR_NOOP("&About..."), QT_TR_NOOP("About|About Quiravel..."), "",
      Always, nullptr, false},
     {TCommandId::AZipSelected, "AZipSelected", QT_TR_NOOP("Archive Selected"),

@@ -109,6 +109,7 @@ void TMainForm::FormDestroy() {
     if (!FirstShowDone || ConfigRefused)
         return;
     Settings.Main.SelectionMode = Action(TCommandId::ASelectionMode)->isChecked();
+    // Every way out, Exit included, keeps the engine checked now for the next start.
     Settings.WebSearch.SelectedItem = std::max(SelectedEngine(), 0);
     try {
         WriteSettings(Files, Settings, Engines, this, [this](TIniDocument& doc) { PutGridOptions(doc); });
@@ -141,8 +142,7 @@ void TMainForm::FormShow() {
     Action(TCommandId::AGridShort)->setChecked(!Settings.Main.FullGridMode);
     Action(TCommandId::AGridFull)->setChecked(Settings.Main.FullGridMode);
     ApplySortButtons();
-    BuildEngineMenu();
-    SelectEngine(Settings.WebSearch.SelectedItem);
+    BuildEngineMenu(Settings.WebSearch.SelectedItem);
     LoadLanguageFlags();
     BuildLanguageMenu();
     for (QMenu* menu : {DatabaseMenu, SearchMenu, TablaturesMenu, ViewMenu, HelpMenu})

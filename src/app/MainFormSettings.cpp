@@ -1,5 +1,6 @@
 #include "app/MainForm.h"
 
+#include "app/EngineEditor.h"
 #include "app/QtText.h"
 #include "app/SettingsForm.h"
 #include "app/ToolbarLayer.h"
@@ -23,23 +24,20 @@ QAction* TMainForm::WidgetItem(QWidget* widget, const char* name) {
     return item;
 }
 
+// The grid bar is fixed: its mode buttons, information and view buttons are not offered.
 void TMainForm::CreateToolbarLayer() {
     Toolbars = new TToolbarLayer(this);
-    const std::pair<const char*, QToolBar*> widgetItems[] = {
-        {"FindLabelItem", SearchToolbar},      {"SearchEditBoxItem", SearchToolbar},
-        {"SearchComboBoxItem", SearchToolbar}, {"SongsInfoLabelItem", GridToolbar},
-        {"GridSpacerItem", GridToolbar},
-    };
     for (const TCommand& command : MainFormCommands()) {
         const bool listMode = command.Id == TCommandId::AFolderModeOFF ||
                               command.Id == TCommandId::ASearchModeOFF ||
                               command.Id == TCommandId::ASQLModeOFF;
-        Toolbars->AddItem(Action(command.Id), listMode ? GridToolbar : nullptr);
+        if (!listMode)
+            Toolbars->AddItem(Action(command.Id));
     }
     Toolbars->AddItem(WebSearchButtonAction);
-    for (const auto& [name, home] : widgetItems)
-        Toolbars->AddItem(findChild<QAction*>(name), home);
-    for (QToolBar* bar : {MainToolbar, SearchToolbar, GridToolbar})
+    for (const char* name : {"FindLabelItem", "SearchEditBoxItem", "SearchComboBoxItem"})
+        Toolbars->AddItem(findChild<QAction*>(name), SearchToolbar);
+    for (QToolBar* bar : {MainToolbar, SearchToolbar})
         Toolbars->AddBar(bar);
     Toolbars->SetDressing([this](QToolBar* bar) { DressToolButtons(bar); });
 }
@@ -49,8 +47,6 @@ void TMainForm::TranslateToolbarItems() {
         {"FindLabelItem", QT_TR_NOOP("Find:")},
         {"SearchEditBoxItem", QT_TR_NOOP("Search box")},
         {"SearchComboBoxItem", QT_TR_NOOP("Search field")},
-        {"SongsInfoLabelItem", QT_TR_NOOP("Information")},
-        {"GridSpacerItem", QT_TR_NOOP("Space")},
     };
     for (const auto& [name, text] : texts)
         if (auto* item = findChild<QAction*>(name))
@@ -76,7 +72,7 @@ void TMainForm::OpenSettings(bool onGridTab) {
             .Applied =
                 [this] {
                     Action(TCommandId::ARealTimeSearch)->setChecked(Settings.Search.RealTimeSearch);
-                    BuildEngineMenu();
+                    BuildEngineMenu(SelectedEngine());
                 },
             .Closed =
                 [this] {
@@ -90,6 +86,8 @@ void TMainForm::OpenSettings(bool onGridTab) {
                     BuildLanguageMenu();
                 },
         });
+        connect(SettingsWindow->EngineEditor(), &TEngineEditor::EnginesChanged, this,
+                &TMainForm::EnginesEdited);
     }
     SettingsWindow->Open(onGridTab);
 }

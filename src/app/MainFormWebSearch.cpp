@@ -35,7 +35,7 @@ void TMainForm::ConnectWebSearch() {
             [this] { WebSearchRowField("artist", TSearchField::Artist); });
 }
 
-void TMainForm::BuildEngineMenu() {
+void TMainForm::BuildEngineMenu(int checked) {
     delete EngineGroup;
     WebSearchMenu->clear();
     EngineGroup = new QActionGroup(WebSearchMenu);
@@ -45,8 +45,14 @@ void TMainForm::BuildEngineMenu() {
         item->setCheckable(true);
         EngineGroup->addAction(item);
     }
-    if (!WebSearchMenu->actions().isEmpty())
-        WebSearchMenu->actions().front()->setChecked(true);
+    const QList<QAction*> items = WebSearchMenu->actions();
+    if (!items.isEmpty())
+        items[checked >= 0 && checked < items.size() ? checked : 0]->setChecked(true);
+}
+
+void TMainForm::EnginesEdited(const QList<int>& places) {
+    const int checked = SelectedEngine();
+    BuildEngineMenu(checked >= 0 && checked < places.size() ? places[checked] : -1);
 }
 
 int TMainForm::SelectedEngine() const {
@@ -55,14 +61,8 @@ int TMainForm::SelectedEngine() const {
     return checked == items.end() ? -1 : static_cast<int>(checked - items.begin());
 }
 
-void TMainForm::SelectEngine(int position) {
-    const QList<QAction*> items = WebSearchMenu->actions();
-    if (position >= 0 && position < items.size())
-        items[position]->setChecked(true);
-}
-
-// The menu is rebuilt only at the settings window's OK, so it may name an engine that the editor
-// has deleted since; such a search finds no address and opens nothing.
+// The menu follows every edit of the engine list; should it still name an engine that is gone, the
+// search finds no address and opens nothing.
 void TMainForm::OpenWebSearch(const std::string& term, TSearchField field) {
     if (WebSearchMenu->isEmpty())
         return;

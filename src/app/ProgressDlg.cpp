@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 
@@ -61,7 +62,6 @@ TProgressDlg::TProgressDlg(QWidget* parent, const char* name, const char* barNam
     Progress->setRange(0, 100);
     Progress->setFormat(QStringLiteral("%p%"));
     Progress->setValue(0);
-    Progress->setMinimumWidth(FontScaled(fontMetrics(), 260));
     BtnCancel = new QPushButton(this);
     BtnCancel->setObjectName("BtnCancel");
     connect(BtnCancel, &QPushButton::clicked, this, &TProgressDlg::Cancel);
@@ -79,6 +79,10 @@ TProgressDlg::TProgressDlg(QWidget* parent, const char* name, const char* barNam
 void TProgressDlg::TranslateForm() {
     setWindowTitle(QTr(Caption));
     BtnCancel->setText(QTr("Cancel"));
+    // The window is as wide as its bar; a long title widens it.
+    const QMargins margins = layout()->contentsMargins();
+    Progress->setMinimumWidth(
+        std::max(FontScaled(fontMetrics(), 260), TitleBarWidth(*this) - margins.left() - margins.right()));
 }
 
 void TProgressDlg::changeEvent(QEvent* event) {

@@ -28,7 +28,7 @@ QString ScanResultText(int added, int errors, int64_t msec) {
     if (errors > 0)
         text += " " +
                 QStr(FillText(TrN("There was %d error updating database.",
-                                  "There was %d errors updating database.", errors),
+                                  "There were %d errors updating database.", errors),
                               {std::to_string(errors)})) +
                 " " + QTr("Click here for details...");
     return text;

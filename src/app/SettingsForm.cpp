@@ -19,9 +19,14 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QKeySequenceEdit>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
@@ -60,6 +65,15 @@ void CheckChoice(QButtonGroup* buttons, int value) {
     for (QAbstractButton* b : buttons->buttons())
         b->setChecked(false);
     buttons->setExclusive(true);
+}
+
+// Whether widget, or a box it is part of (the line edit of a spin box), takes typed text.
+bool TakesText(const QWidget* widget, const QWidget* window) {
+    for (; widget && widget != window; widget = widget->parentWidget())
+        if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
+            qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QKeySequenceEdit*>(widget))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -289,6 +303,16 @@ void TSettingsForm::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange)
         TranslateForm();
     QDialog::changeEvent(event);
+}
+
+void TSettingsForm::keyPressEvent(QKeyEvent* event) {
+    // The box has taken the edit already (a spin box its value); the window stays open.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && TakesText(focusWidget(), this)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TSettingsForm::Open(bool onGridTab) {

@@ -86,6 +86,8 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // Enter in a text box ends that edit; it no longer reaches the default button.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QWidget* CreateBasicTab();

@@ -144,12 +144,12 @@ void DrawProgressLine(const std::string& stage, const std::string& folder, int a
     std::fflush(stderr);
 }
 
-// " There was N errors updating database.", or nothing without errors.
+// " There were N errors updating database.", or nothing without errors.
 std::string ErrorsText(int errors) {
     if (errors <= 0)
         return {};
     return " " + FillText(TrN("There was %d error updating database.",
-                              "There was %d errors updating database.", errors),
+                              "There were %d errors updating database.", errors),
                           {std::to_string(errors)});
 }
 

@@ -84,14 +84,17 @@ TEST_F(MainFormHelpTest, WithoutAHelpPageTheUserIsToldInsteadOfAFolderOpening) {
     EXPECT_TRUE(Boxes[0].contains(QString::fromStdString(empty.Path))) << Boxes[0].toStdString();
 }
 
-TEST_F(MainFormHelpTest, ContentsIsF1TheHelpMenusFirstItemAndOnTheMainToolbar) {
+TEST_F(MainFormHelpTest, ContentsIsF1TheHelpMenusFirstItemBeforeASeparatorAndOnTheMainToolbar) {
     auto form = Create("en");
     QAction* contents = form->Action("AHelpContents");
     ASSERT_NE(contents, nullptr);
     EXPECT_EQ(contents->shortcut(), QKeySequence(Qt::Key_F1));
     EXPECT_FALSE(contents->icon().isNull());
     const QList<QAction*> help = Child<QMenu>(*form, "HelpMenu")->actions();
-    EXPECT_EQ(help, QList<QAction*>({contents, form->Action("AHelpAbout")}));
+    ASSERT_EQ(help.size(), 3);
+    EXPECT_EQ(help[0], contents);
+    EXPECT_TRUE(help[1]->isSeparator());
+    EXPECT_EQ(help[2], form->Action("AHelpAbout"));
     EXPECT_TRUE(Child<QToolBar>(*form, "MainToolbar")->actions().contains(contents));
     EXPECT_EQ(form->ToolbarLayer()->Items(Child<QToolBar>(*form, "MainToolbar")).back(), "AHelpContents");
 }

@@ -82,7 +82,7 @@ TEST(MainFormCommands, EachCommandHasItsNameCaptionHintPartsAndShortcut) {
         {"ANewDB", "&New Database", "New Database", "Create new database", "Ctrl+N"},
         {"AOpenDB", "&Open Database...", "Open Database", "Open another database", "Ctrl+O"},
         {"ADBProps", "&Properties", "Properties", "Show database properties", ""},
-        {"AHelpContents", "&Contents", "Contents", "Show the help contents", "F1"},
+        {"AHelpContents", "&Contents", "Help", "Show help contents", "F1"},
         {"AHelpAbout", "&About...", "About", "About Quiravel...", ""},
         {"AExit", "&Exit", "Exit", "Exit Quiravel", ""},
         {"AFind", "&Find", "Find", "Start search", ""},
@@ -477,12 +477,16 @@ TEST_F(MainFormTest, TwoPanelsDockedTogetherKeepTheirSharesWhenTheWindowGrows) {
     EXPECT_NEAR(after, share, 0.02);
 }
 
-// Ending with Exit skips the close event; the workers must still be gone before the lists are.
+// Ending with Exit skips the close event; the workers must still be gone before the lists are, and
+// the settings are kept as on any other way out, the engine checked at the end among them.
 // Runs last (its suite's last test, after the other suites): it asks the event loop to end.
-TEST_F(MainFormTest, ExitStopsTheWorkersBeforeTheListsGo) {
+TEST_F(MainFormTest, ExitStopsTheWorkersBeforeTheListsGoAndKeepsTheSettings) {
     bool stopped = false;
     Hooks.WorkersStopped = [&] { stopped = true; };
-    auto form = Start(Config(GoodCatalogue()));
+    auto form =
+        Start(Config(GoodCatalogue()) + "[Compat]\nConfigVer=1\n[WebSearch]\nItemsCount=2\nSelectedItem=0\n"
+                                        "Item_0_Title=A\nItem_1_Title=B\n");
+    Child<QMenu>(*form, "WebSearchMenu")->actions()[1]->trigger();
     std::vector<bool> stoppedWhenListGone;
     for (const char* name : {"ArtistsGrid", "AlbumsGrid", "SongsGrid"})
         QObject::connect(Grid(*form, name)->model(), &QObject::destroyed,
@@ -494,6 +498,7 @@ TEST_F(MainFormTest, ExitStopsTheWorkersBeforeTheListsGo) {
     form.reset();
     EXPECT_EQ(stoppedWhenListGone, std::vector<bool>(3, true));
     EXPECT_EQ(SavedDatabaseName(), Dir / "good.db3");
+    EXPECT_EQ(TIniFile(ConfigPath).ReadInteger("WebSearch", "SelectedItem", -1), 1);
 }
 
 } // namespace

@@ -168,8 +168,8 @@ TEST_F(MainFormWebSearchTest, SqlResultsAreSearchedByColumnName) {
     EXPECT_TRUE(Reports.empty());
 }
 
-// The engine list may be shorter than the menu (engines deleted in the settings window, which was
-// then cancelled): a search through a position that no longer exists opens nothing, silently.
+// Should the engine list ever be shorter than the menu (the editor rebuilds the menu at each
+// change), a search through a position that no longer exists opens nothing, silently.
 TEST_F(MainFormWebSearchTest, ACheckedEngineThatNoLongerExistsOpensNothing) {
     auto form = ShowWith(std::string(TwoEngines) + "SelectedItem=1\n");
     form->Engines.pop_back();

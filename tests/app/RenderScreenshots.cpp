@@ -1,7 +1,8 @@
 // Renders the scan notice, the Database Information window, the export window, the question
 // about an existing Zip file and the settings window offscreen into PNG files:
-// render_screenshots <folder> writes scan-notice.png, database-information.png, export-window.png,
-// zip-question.png and settings.png there.
+// render_screenshots <folder> [<language>] writes scan-notice.png, database-information.png,
+// export-window.png, zip-question.png and settings.png there, in English; in another language the
+// windows speak it and the names end in "-<language>" (scan-notice-de.png).
 #include "app/ExportDlg.h"
 #include "app/InfoForm.h"
 #include "app/MainForm.h"
@@ -64,7 +65,8 @@ bool Save(QWidget& window, const QString& file) {
 // The settings window on its "Grid" tab, over a main window with the sample catalogue.
 bool SaveSettingsWindow(const QString& work, const std::string& db, const QString& file) {
     const std::string config = (work + "/config.ini").toStdString();
-    std::ofstream(config) << "[Lang]\nLanguage=en\n[Main]\nDatabaseName=" << db << "\n";
+    std::ofstream(config) << "[Lang]\nLanguage=" << CurrentLanguage() << "\n[Main]\nDatabaseName=" << db
+                          << "\n";
     TMainForm::THooks hooks;
     hooks.RunModal = [](QDialog&) { return int(QDialog::Rejected); };
     TMainForm form(SettingsFiles{config, DataFolder() + "/default.ini"}, hooks);
@@ -86,11 +88,15 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: render_screenshots FOLDER\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: render_screenshots FOLDER [LANGUAGE]\n");
         return 2;
     }
     const QDir folder(argv[1]);
+    const std::string language = argc == 3 ? argv[2] : "en";
+    UseLanguage(language);
+    const QString suffix = language == "en" ? QString() : QString::fromStdString("-" + language);
+    const auto file = [&](const char* name) { return folder.filePath(name + suffix + ".png"); };
     QTemporaryDir work;
     const std::string db = work.filePath("tabs.db3").toStdString();
     if (!WriteSampleCatalogue(db))
@@ -106,10 +112,8 @@ int main(int argc, char** argv) {
     exporting.findChild<QProgressBar*>("ExportProgress")->setValue(42);
     TZipExistsDlg question;
     question.SetFileName("/home/user/Tabs.zip");
-    const bool saved = Save(notice, folder.filePath("scan-notice.png")) &&
-                       Save(info, folder.filePath("database-information.png")) &&
-                       Save(exporting, folder.filePath("export-window.png")) &&
-                       Save(question, folder.filePath("zip-question.png")) &&
-                       SaveSettingsWindow(work.path(), db, folder.filePath("settings.png"));
+    const bool saved = Save(notice, file("scan-notice")) && Save(info, file("database-information")) &&
+                       Save(exporting, file("export-window")) && Save(question, file("zip-question")) &&
+                       SaveSettingsWindow(work.path(), db, file("settings"));
     return saved ? 0 : 1;
 }

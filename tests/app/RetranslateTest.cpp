@@ -488,4 +488,31 @@ TEST(RetranslateScanForm, TheStageOfARunningScanFollowsTheLanguage) {
     UseLanguage("en");
 }
 
+// The progress windows are as wide as their bar unless the title needs more: its bold text and
+// room for the icon and three buttons of a title bar fit, built in the language and after a switch.
+TEST(ProgressWindows, TheTitleFitsInEveryLanguage) {
+    SetLocaleFolder(QV_BUILD_DIR "/locale");
+    UseLanguage("en");
+    TZipDlg switchedZip;
+    TExportDlg switchedExport;
+    for (const char* language : {"en", "de", "ru"}) {
+        UseLanguage(language);
+        SendLanguageChange({&switchedZip, &switchedExport});
+        TZipDlg zip;
+        TExportDlg exporting;
+        for (QDialog* dialog :
+             std::initializer_list<QDialog*>{&zip, &exporting, &switchedZip, &switchedExport}) {
+            SCOPED_TRACE(std::string(language) + " " + dialog->windowTitle().toStdString());
+            dialog->adjustSize();
+            QFont bold = dialog->font();
+            bold.setBold(true);
+            const QFontMetrics metrics(bold);
+            EXPECT_GE(dialog->width(),
+                      metrics.horizontalAdvance(dialog->windowTitle()) + 4 * metrics.height())
+                << dialog->width();
+        }
+    }
+    UseLanguage("en");
+}
+
 } // namespace

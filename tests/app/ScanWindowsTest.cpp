@@ -94,12 +94,14 @@ TEST(ScanDoneWnd, TextInTheLanguageAndItsPluralForms) {
          "for "
          "details..."},
         {"en", 0, 2, 999,
-         "Finished in 0 min., 0 sec., 0 tablatures total. There was 2 errors updating database."},
+         "Finished in 0 min., 0 sec., 0 tablatures total. There were 2 errors updating database."},
         {"en", 7, 0, 4294967296LL + 61000, "Finished in 1 min., 1 sec., 7 tablatures total."},
-        {"ru", 1, 0, 75000, "Завершено за 1 мин., 15 сек., Всего 1 табулатура."},
-        {"ru", 22, 0, 0, "Всего 22 табулатуры."},
-        {"ru", 11, 5, 0, "Всего 11 табулатур. При обновлении базы данных произошло 5 ошибок."},
-        {"ru", 21, 21, 0, "Всего 21 табулатура. При обновлении базы данных произошла 21 ошибка."},
+        {"de", 1, 1, 0, "1 Tabulatur insgesamt. Beim Aktualisieren der Datenbank trat 1 Fehler auf."},
+        {"de", 3, 17, 0, "3 Tabulaturen insgesamt. Beim Aktualisieren der Datenbank traten 17 Fehler auf."},
+        {"ru", 1, 0, 75000, "Завершено за 1 мин., 15 сек., всего 1 табулатура."},
+        {"ru", 22, 0, 0, "сек., всего 22 табулатуры."},
+        {"ru", 11, 5, 0, "всего 11 табулатур. При обновлении базы данных произошло 5 ошибок."},
+        {"ru", 21, 21, 0, "всего 21 табулатура. При обновлении базы данных произошла 21 ошибка."},
     };
     for (const auto& c : cases) {
         UseLanguage(c.Language);

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QKeySequenceEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -28,6 +29,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 // The settings window: OK and Cancel for each setting, the engine editor, the column editor, and
 // the toolbar customisation.
@@ -175,33 +177,46 @@ TEST_F(SettingsFormTest, TheColoursGoToTheListAtOkOnly) {
     EXPECT_EQ(Child<TSongsGridView>(*form, "SongsGrid")->GridLayout().OddRowColor, 0x445566u);
 }
 
-TEST_F(SettingsFormTest, OkWithoutChangesOnlyChecksTheFirstEngine) {
+TEST_F(SettingsFormTest, OkWithoutChangesChangesNothingAndKeepsTheCheckedEngine) {
     auto form = Start();
     const AppSettings before = form->Settings;
     ASSERT_EQ(EngineMenu(*form), QStringList({"A", "B", "C*"}));
     Open(*form)->BtnOKClick();
     EXPECT_TRUE(form->Settings == before);
-    EXPECT_EQ(EngineMenu(*form), QStringList({"A*", "B", "C"}));
+    EXPECT_EQ(EngineMenu(*form), QStringList({"A", "B", "C*"}));
 }
 
-// The editor changes the engine list at once; the menu follows at the next OK, with the first
-// engine checked. Cancel keeps the editor's changes.
-TEST_F(SettingsFormTest, TheEngineEditorActsAtOnceAndTheMenuFollowsAtOk) {
+// The editor changes the engine list and the menu at once, also when the window is then cancelled.
+// The checked engine stays checked wherever it moves; when it is deleted, the first one is checked.
+TEST_F(SettingsFormTest, TheEngineMenuFollowsEachEditAndKeepsTheCheckedEngine) {
+    std::vector<std::string> opened;
+    Hooks.OpenAddress = [&opened](const QString& address) { opened.push_back(address.toStdString()); };
     auto form = Start();
     TSettingsForm* window = Open(*form);
     TEngineEditor* editor = window->EngineEditor();
     auto* list = Part<QListWidget>(window, "WebSearchListBox");
-    list->setCurrentRow(2);
-    editor->BtnWSDeleteClick();
-    list->setCurrentRow(0);
-    Part<QLineEdit>(window, "EWSTitle")->setText("Renamed");
-    QTest::keyClicks(Part<QLineEdit>(window, "EWSTitle"), "!");
+    struct TStep {
+        int Row;
+        std::function<void()> Edit;
+        QStringList Menu;
+    };
+    const TStep steps[] = {
+        {0, [&] { editor->BtnWSDeleteClick(); }, {"B", "C*"}},
+        {1, [&] { editor->BtnWSUpClick(); }, {"C*", "B"}},
+        {0, [&] { editor->BtnWSNewClick(); }, {"C*", "B", "<title>"}},
+        {1, [&] { QTest::keyClicks(Part<QLineEdit>(window, "EWSTitle"), "!"); }, {"C*", "B!", "<title>"}},
+        {0, [&] { editor->BtnWSDeleteClick(); }, {"B!*", "<title>"}},
+    };
+    for (const TStep& step : steps) {
+        list->setCurrentRow(step.Row);
+        step.Edit();
+        EXPECT_EQ(EngineMenu(*form), step.Menu);
+    }
     window->BtnCancelClick();
-    EXPECT_EQ(form->Engines.size(), 2u);
-    EXPECT_EQ(form->Engines[0].Title, "Renamed!");
-    EXPECT_EQ(EngineMenu(*form), QStringList({"A", "B", "C*"}));
-    Open(*form)->BtnOKClick();
-    EXPECT_EQ(EngineMenu(*form), QStringList({"Renamed!*", "B"}));
+    EXPECT_EQ(EngineMenu(*form), QStringList({"B!*", "<title>"}));
+    Child<QLineEdit>(*form, "SearchEditBox")->setText("x");
+    form->Action("AWebSearch")->trigger();
+    EXPECT_EQ(opened, std::vector<std::string>{"https://b/x"});
 }
 
 // Each step: the editor's action, then the titles, the selected line, whether Up, Down and Delete
@@ -332,6 +347,45 @@ TEST_F(SettingsFormTest, TheColumnEditorsEdges) {
     window->BtnCancelClick();
     EXPECT_EQ(Fields(grid)[2], before[0]);
     EXPECT_EQ(grid->ColumnWidth(2), 123);
+}
+
+// Enter in a text box ends that edit only: the window stays open and OK's settings wait. Elsewhere
+// Enter is still OK.
+TEST_F(SettingsFormTest, EnterInATextBoxLeavesTheWindowOpen) {
+    auto form = Start();
+    TSettingsForm* window = Open(*form);
+    const bool realTime = form->Settings.Search.RealTimeSearch;
+    Part<QCheckBox>(window, "CBRealTime")->setChecked(!realTime);
+    Part<QListWidget>(window, "WebSearchListBox")->setCurrentRow(0);
+    Part<QListWidget>(window, "ColumnsListBox")->setCurrentRow(0);
+    struct TBox {
+        TSettingsForm::TPage Page;
+        const char* Tabs;
+        const char* Name;
+        const char* Typed;
+    };
+    for (const TBox box : {TBox{TSettingsForm::WebSearchPage, "WebSearchPage", "EWSTitle", "!"},
+                           TBox{TSettingsForm::WebSearchPage, "WebSearchPage", "SearchUrlTitle", "x"},
+                           TBox{TSettingsForm::ConfigPage, "ConfigPage", "SEColumnWidth", "7"}}) {
+        SCOPED_TRACE(box.Name);
+        window->ShowPage(box.Page);
+        Part<QTabWidget>(window, box.Tabs)->setCurrentIndex(1);
+        auto* widget = Part<QWidget>(window, box.Name);
+        widget->setFocus();
+        QTest::keyClicks(widget, box.Typed);
+        QTest::keyClick(widget, Qt::Key_Return);
+        QTest::keyClick(widget, Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(form->Settings.Search.RealTimeSearch, realTime);
+    }
+    EXPECT_EQ(form->Engines[0].Title, "A!");
+    EXPECT_EQ(Part<QSpinBox>(window, "SEColumnWidth")->value(),
+              Child<TSongsGridView>(*form, "SongsGrid")->ColumnWidth(0));
+    auto* gridLines = Part<QCheckBox>(window, "CBGridLines");
+    gridLines->setFocus();
+    QTest::keyClick(gridLines, Qt::Key_Return);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(form->Settings.Search.RealTimeSearch, !realTime);
 }
 
 // Visibility of the first eight positions goes back at Cancel; the ninth's stays.
@@ -510,6 +564,22 @@ TEST_F(SettingsFormTest, TheBarFollowsWhatIsDroppedOnItsList) {
     // What is on the bar is no longer offered beside it.
     EXPECT_TRUE(Part<QListWidget>(window, "CommandsList")->findItems("About...", Qt::MatchExactly).isEmpty());
     window->BtnCancelClick();
+}
+
+// The grid bar is fixed: the customisation offers the main and search bars only, and a grid bar
+// that an earlier version let the user empty comes back whole.
+TEST_F(SettingsFormTest, TheGridBarCannotBeCustomised) {
+    auto form = Show(Config(Db) + "[Items]\nBar.GridToolbar=AGridFull\n");
+    auto* grid = Child<QToolBar>(*form, "GridToolbar");
+    const std::vector<QToolBar*> bars = {Child<QToolBar>(*form, "MainToolbar"),
+                                         Child<QToolBar>(*form, "SearchToolbar")};
+    EXPECT_EQ(form->ToolbarLayer()->Bars(), bars);
+    for (const char* name : {"AFolderModeOFF", "ASearchModeOFF", "ASQLModeOFF", "AGridShort", "AGridFull"})
+        EXPECT_TRUE(grid->actions().contains(form->Action(name))) << name;
+    EXPECT_TRUE(Child<QLabel>(*form, "SongsInfoLabel")->isVisibleTo(form.get()));
+    for (QToolBar* bar : bars)
+        for (const QAction* offered : form->ToolbarLayer()->Offered(bar))
+            EXPECT_FALSE(offered->objectName().endsWith("ModeOFF")) << offered->objectName().toStdString();
 }
 
 TEST_F(SettingsFormTest, TheSearchBarsWidgetsCanBeMovedAndKeepWorking) {

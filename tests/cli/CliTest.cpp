@@ -132,6 +132,10 @@ TEST(Cli, ScanPrintsTheCompletionText) {
               (TRows{{dir / "tabs/sub/b.gp5"}}));
 
     EXPECT_TRUE(IsCompletion(RunCliProcess({"scan", "--db", db, dir / "one"}).Out, "1 tablature total.\n"));
+    WriteFile(dir / "two/e.gp5", Gp5File("E").substr(0, 20));
+    WriteFile(dir / "two/f.gp5", Gp5File("F").substr(0, 20));
+    EXPECT_TRUE(IsCompletion(RunCliProcess({"scan", "--db", db, dir / "two"}).Out,
+                             "0 tablatures total. There were 2 errors updating database.\n"));
 
     const std::string nowhere = dir / "missing/tabs.db3";
     const TRun failed = RunCliProcess({"scan", "--db", nowhere, dir / "one"});

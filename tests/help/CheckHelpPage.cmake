@@ -1,7 +1,8 @@
 # Checks one help page of the data folder: cmake -DPAGE=<page> -DREFERENCE=<English page>
 #   -DCODE=<language code> -DXMLLINT=<xmllint> -P CheckHelpPage.cmake
 # The page must be valid XHTML 1.0 Strict (so well-formed XML that a browser reads as HTML), say
-# its language, show only pictures that are beside it, link only to anchors and files that exist,
+# its language, show only pictures that are beside it (on a page in another language than English,
+# pictures taken in a language), link only to anchors and files that exist,
 # and have the anchors of the English page, so that a link into any language's page finds its place.
 
 cmake_minimum_required(VERSION 3.25)
@@ -78,6 +79,9 @@ foreach(source ${sources})
         fail("picture not beside the page: ${source}")
     elseif(NOT EXISTS "${folder}/${source}")
         fail("missing picture: ${source}")
+    elseif(NOT CODE STREQUAL "en" AND NOT source MATCHES "-[a-z][a-z]\\.png$")
+        # Pictures of another language are named for it (main-window-de.png); English ones are not.
+        fail("English picture on the ${CODE} page: ${source}")
     endif()
 endforeach()
 

@@ -115,6 +115,10 @@ void TPageSetupDlg::TranslateForm() {
     BtnOK->setText(QTr("OK"));
     BtnCancel->setText(QTr("Cancel"));
     BtnPrinterSetup->setText(QTr("Printer Setup..."));
+    // TRANSLATORS: millimetres, the unit of the page margins.
+    const QString unit = " " + QTr("mm");
+    for (QDoubleSpinBox* field : {LeftEdit, RightEdit, TopEdit, BottomEdit})
+        field->setSuffix(unit);
 }
 
 void TPageSetupDlg::changeEvent(QEvent* event) {
@@ -129,7 +133,6 @@ QDoubleSpinBox* TPageSetupDlg::MarginField(const char* name) {
     field->setRange(0, MaxMargin);
     field->setDecimals(2);
     field->setSingleStep(0.1);
-    field->setSuffix(QStringLiteral(" mm"));
     return field;
 }
 

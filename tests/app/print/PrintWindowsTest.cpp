@@ -4,6 +4,7 @@
 #include "PdfText.h"
 #include "app/print/PageSetupDlg.h"
 #include "app/print/PreviewForm.h"
+#include "base/Translate.h"
 #include "settings/LayoutStore.h"
 
 #include <QAction>
@@ -122,6 +123,25 @@ TEST_F(PreviewFormTest, PlaceIsKeptAndEachShowingRendersOnce) {
     EXPECT_EQ(Form->size(), QSize(500, 400));
     EXPECT_EQ(Renders, 2);
     EXPECT_EQ(Clears, 2);
+}
+
+// The margins' unit is in the language of the window, also after a switch.
+TEST(PageSetupDlgTest, TheMarginUnitIsTranslated) {
+    SetLocaleFolder(QV_BUILD_DIR "/locale");
+    const std::pair<const char*, QString> units[] = {{"ru", " мм"}, {"de", " mm"}, {"en", " mm"}};
+    UseLanguage("ru");
+    TPageSetupDlg switched({});
+    for (const auto& [language, unit] : units) {
+        SCOPED_TRACE(language);
+        UseLanguage(language);
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(&switched, &change);
+        TPageSetupDlg built({});
+        for (const char* name : {"LeftEdit", "RightEdit", "TopEdit", "BottomEdit"}) {
+            EXPECT_EQ(Child<QDoubleSpinBox>(built, name)->suffix(), unit) << name;
+            EXPECT_EQ(Child<QDoubleSpinBox>(switched, name)->suffix(), unit) << name;
+        }
+    }
 }
 
 TEST(PageSetupDlgTest, EnablingFollowsTheBoxesAndOkTakesEveryBox) {

@@ -1,0 +1,27 @@
+# Fails when the data folder ships a picture in "help-images" that no help page shows:
+#   cmake -DDATA_DIR=<data folder> -P CheckHelpImages.cmake
+
+cmake_minimum_required(VERSION 3.25)
+
+file(GLOB pages ${DATA_DIR}/help_*.html)
+file(GLOB images RELATIVE ${DATA_DIR} ${DATA_DIR}/help-images/*)
+if(NOT pages OR NOT images)
+    message(FATAL_ERROR "no help pages or no pictures in ${DATA_DIR}")
+endif()
+set(shown)
+foreach(page ${pages})
+    file(READ ${page} text)
+    string(REGEX MATCHALL "src=\"[^\"]*\"" sources "${text}")
+    list(TRANSFORM sources REPLACE "^src=\"(.*)\"$" "\\1")
+    list(APPEND shown ${sources})
+endforeach()
+set(unused)
+foreach(image ${images})
+    if(NOT image IN_LIST shown)
+        list(APPEND unused ${image})
+    endif()
+endforeach()
+if(unused)
+    list(JOIN unused "\n  " report)
+    message(FATAL_ERROR "pictures that no help page shows:\n  ${report}")
+endif()
