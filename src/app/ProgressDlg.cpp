@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <condition_variable>
@@ -108,6 +109,29 @@ void TProgressDlg::RunWorker(const TWorkerRun& run) {
     Relay.reset();
     StopWorker = nullptr;
     Ended = true;
+}
+
+bool TProgressDlg::RunSteps(const std::function<std::optional<int>()>& step) {
+    ShowProgress(0);
+    Ended = false;
+    bool stopped = false, finished = false;
+    StopWorker = [&stopped] { stopped = true; };
+    QTimer turns;
+    turns.setInterval(0);
+    connect(&turns, &QTimer::timeout, this, [&] {
+        const std::optional<int> percent = stopped ? std::nullopt : step();
+        if (percent)
+            return ShowProgress(*percent);
+        turns.stop();
+        finished = !stopped;
+        Ended = true;
+        accept();
+    });
+    turns.start();
+    exec();
+    StopWorker = nullptr;
+    Ended = true;
+    return finished;
 }
 
 void TProgressDlg::ShowProgressFromWorker(int percent) {
