@@ -1,5 +1,6 @@
 #include "app/ProgressDlg.h"
 
+#include "app/CloseOnlyFlags.h"
 #include "app/FormText.h"
 
 #include <QCloseEvent>
@@ -55,7 +56,7 @@ private:
 };
 
 TProgressDlg::TProgressDlg(QWidget* parent, const char* name, const char* barName, const char* caption)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), Caption(caption) {
+    : QDialog(parent, Qt::Dialog | CloseOnlyTitleFlags), Caption(caption) {
     setObjectName(name);
     Progress = new QProgressBar(this);
     Progress->setObjectName(barName);
