@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 
 #include <filesystem>
@@ -176,6 +177,56 @@ TEST_F(MainFormTest, SettingsThatCannotBeWrittenAreReported) {
     ConfigPath = Dir / "settings/config.ini";
     Start().reset();
     EXPECT_TRUE(report.contains(QString::fromStdString(ConfigPath))) << report.toStdString();
+}
+
+// Closes each report that comes up while it lives, noting its first line.
+class TReportCloser {
+public:
+    TReportCloser() {
+        QObject::connect(&Poll, &QTimer::timeout, [this] {
+            auto* report = qobject_cast<TExceptionDlg*>(QApplication::activeModalWidget());
+            if (!report || !report->isVisible())
+                return;
+            Shown << report->Report().split('\n').front();
+            report->accept();
+        });
+        Poll.start(5);
+    }
+    QStringList Shown;
+
+private:
+    QTimer Poll;
+};
+
+// One report at a time, whichever way its failure came: a failure raised while the settings'
+// report is open is dropped, and so is the settings' failure while another report is on its way.
+TEST_F(MainFormTest, ReportsOfBothKindsShowOneAtATime) {
+    int reports = 0;
+    Hooks.RunModal = [&](QDialog& dialog) {
+        if (qobject_cast<TExceptionDlg*>(&dialog)) {
+            ++reports;
+            ApplicationEventsException("TMainForm", "std::runtime_error", "meanwhile");
+        }
+        return 0;
+    };
+    WriteFile(Dir / "settings", "");
+    ConfigPath = Dir / "settings/config.ini";
+    {
+        TReportCloser closer;
+        Start().reset();
+        QTest::qWait(50);
+        EXPECT_EQ(reports, 1);
+        EXPECT_TRUE(closer.Shown.isEmpty()) << closer.Shown.join(", ").toStdString();
+        EXPECT_FALSE(TExceptionDlg::Showing());
+    }
+    reports = 0;
+    TReportCloser closer;
+    auto form = Start();
+    ApplicationEventsException("TFailingWidget", "std::runtime_error", "pending");
+    form.reset();
+    EXPECT_EQ(reports, 0);
+    EXPECT_TRUE(WaitUntil([&] { return !closer.Shown.isEmpty() && !TExceptionDlg::Showing(); }));
+    EXPECT_EQ(closer.Shown, QStringList{"pending"});
 }
 
 TEST_F(MainFormTest, ACatalogueThatCannotBeOpenedOffersTheWaysOn) {
