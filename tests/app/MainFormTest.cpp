@@ -179,7 +179,7 @@ TEST_F(MainFormTest, SettingsThatCannotBeWrittenAreReported) {
     EXPECT_TRUE(report.contains(QString::fromStdString(ConfigPath))) << report.toStdString();
 }
 
-// Closes each report that comes up while it lives, noting its first line.
+// Closes each report that comes up while it lives, noting its first line; WhileShown runs before.
 class TReportCloser {
 public:
     TReportCloser() {
@@ -188,18 +188,21 @@ public:
             if (!report || !report->isVisible())
                 return;
             Shown << report->Report().split('\n').front();
+            if (WhileShown)
+                std::exchange(WhileShown, nullptr)();
             report->accept();
         });
         Poll.start(5);
     }
     QStringList Shown;
+    std::function<void()> WhileShown;
 
 private:
     QTimer Poll;
 };
 
 // One report at a time, whichever way its failure came: a failure raised while the settings'
-// report is open is dropped, and so is the settings' failure while another report is on its way.
+// report is open is dropped, and so is the settings' failure while another report is open.
 TEST_F(MainFormTest, ReportsOfBothKindsShowOneAtATime) {
     int reports = 0;
     Hooks.RunModal = [&](QDialog& dialog) {
@@ -222,11 +225,15 @@ TEST_F(MainFormTest, ReportsOfBothKindsShowOneAtATime) {
     reports = 0;
     TReportCloser closer;
     auto form = Start();
-    ApplicationEventsException("TFailingWidget", "std::runtime_error", "pending");
-    form.reset();
+    closer.WhileShown = [&] { form.reset(); };
+    // The report's owner, which outlives the main window.
+    QWidget owner;
+    owner.show();
+    QApplication::setActiveWindow(&owner);
+    ApplicationEventsException("TFailingWidget", "std::runtime_error", "shown");
+    EXPECT_TRUE(WaitUntil([&] { return !form && !TExceptionDlg::Showing(); }));
     EXPECT_EQ(reports, 0);
-    EXPECT_TRUE(WaitUntil([&] { return !closer.Shown.isEmpty() && !TExceptionDlg::Showing(); }));
-    EXPECT_EQ(closer.Shown, QStringList{"pending"});
+    EXPECT_EQ(closer.Shown, QStringList{"shown"});
 }
 
 TEST_F(MainFormTest, ACatalogueThatCannotBeOpenedOffersTheWaysOn) {
