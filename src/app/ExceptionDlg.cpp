@@ -15,10 +15,11 @@
 #include <QVBoxLayout>
 
 #include <atomic>
+#include <memory>
 
 namespace {
 
-// Set from the moment a report is accepted for showing until its window closes.
+// Held by the TReportSlot of the report accepted for showing.
 std::atomic<bool> ReportShown{false};
 
 QString Line(const char* label, const QString& value) {
@@ -114,13 +115,14 @@ bool TExceptionDlg::Showing() {
 
 void TExceptionDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    ReportShown = true;
     QApplication::beep();
 }
 
-void TExceptionDlg::done(int result) {
-    QDialog::done(result);
-    ReportShown = false;
+TReportSlot::TReportSlot() : Held(!ReportShown.exchange(true)) {}
+
+TReportSlot::~TReportSlot() {
+    if (Held)
+        ReportShown = false;
 }
 
 QStringList ExceptionReport(const std::string& message, const std::string& typeName,
@@ -138,20 +140,20 @@ QStringList ExceptionReport(const std::string& message, const std::string& typeN
 
 void ApplicationEventsException(const std::string& senderClass, const std::string& typeName,
                                 const std::string& message) {
-    if (ReportShown.exchange(true))
+    auto slot = std::make_shared<TReportSlot>();
+    if (!slot->Taken())
         return;
     // Shown from the event loop rather than from inside the handler that failed, which may be
     // half way through painting or run on another thread.
     QMetaObject::invokeMethod(
         qApp,
-        [message, typeName, senderClass] {
+        [slot, message, typeName, senderClass] {
             while (QApplication::overrideCursor())
                 QApplication::restoreOverrideCursor();
             QWidget* owner = QApplication::activeModalWidget();
             TExceptionDlg dialog(owner ? owner : QApplication::activeWindow());
             dialog.SetFailure(message, typeName, senderClass);
             dialog.exec();
-            ReportShown = false;
         },
         Qt::QueuedConnection);
 }

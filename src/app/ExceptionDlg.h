@@ -25,7 +25,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void done(int result) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -38,6 +37,22 @@ private:
     QLabel* LOccured;
     QLabel* LReportTo;
     QPushButton* BtnOK;
+};
+
+// The one report allowed at a time, whichever way its failure came: taken when a failure is
+// accepted for reporting, given back once its window has closed. A failure that finds it taken is
+// dropped. Safe to use from any thread.
+class TReportSlot {
+public:
+    TReportSlot();
+    ~TReportSlot();
+    TReportSlot(const TReportSlot&) = delete;
+    TReportSlot& operator=(const TReportSlot&) = delete;
+
+    bool Taken() const { return Held; }
+
+private:
+    bool Held;
 };
 
 // The report's lines: the message, the failure's type, the class of the object that received the

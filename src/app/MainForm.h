@@ -262,7 +262,8 @@ private:
     void ANewDBExecute();
     void ADBPropsExecute();
     void AHelpAboutExecute();
-    void ScanIntoCatalogue(const TScanRequest& request, const QString& loadingText);
+    void ScanIntoCatalogue(const TScanRequest& request, const QString& loadingText, bool reopenWhenRefused);
+    void ScanRefused(const std::string& path, bool reopen);
     void ShowScanErrors();
     void ReportUnexpectedError(const std::exception& failure);
 

@@ -43,11 +43,6 @@ bool Exists(const std::string& path) {
     return std::filesystem::exists(path, ec);
 }
 
-std::string AddedText(const TZipRunResult& result) {
-    return FillText(TrN("%d file added, %d missing.", "%d files added, %d missing.", result.Added),
-                    {std::to_string(result.Added), std::to_string(result.Missing)});
-}
-
 } // namespace
 
 // The drop-down holds entries of its own, so that only a choice made there becomes LastZipMode:
@@ -214,7 +209,8 @@ void TMainForm::ReportArchive(const TZipRunResult& result, bool closed, const st
         SetStatusText({});
         return ShowBox(QMessageBox::Critical, QStr(error), "ZipErrorBox");
     }
-    ShowStatus([result] { return QStr(AddedText(result)); });
+    ShowStatus([result] { return QStr(ZipRunSummary(result)); });
     if (result.Failed)
-        ShowBox(QMessageBox::Critical, QStr(result.Error) + "\n" + QStr(AddedText(result)), "ZipErrorBox");
+        ShowBox(QMessageBox::Critical, QStr(result.Error) + "\n" + QStr(ZipRunSummary(result)),
+                "ZipErrorBox");
 }

@@ -80,13 +80,16 @@ void TMainForm::ExportDatabase(TCommandId command) {
     // The legacy code page of the Excel file, as the command line's --encoding gives it.
     options.CodePage = CodePageAt(Settings.Lang.CodePage);
     TExportDlg::TExportRun run;
-    bool templateFailed = false;
+    // The template is put in place before the progress window, so that its failure comes alone.
+    TAccessExportFile access;
     if (choice.Kind) {
         run = [&](const TExportOptions& o) { return ExportCatalogue(*source, *choice.Kind, target, o); };
     } else {
+        TAccessExportResult refusal;
+        if (!access.Prepare(AccessDataFile(), target, options, refusal))
+            return ShowBox(QMessageBox::Critical, QStr(refusal.Message), "ExportErrorBox");
         run = [&](const TExportOptions& o) {
-            TAccessExportResult result = ExportAccess(AccessDataFile(), *source, target, o);
-            templateFailed = result.TemplateFailed;
+            TAccessExportResult result = access.Run(*source, o);
             if (result.Ok && result.CutValues > 0)
                 result.Message = CutValuesText(result.CutValues);
             return TExportResult(result);
@@ -94,8 +97,8 @@ void TMainForm::ExportDatabase(TCommandId command) {
     }
     TExportDlg progress(this);
     const TExportResult result = progress.Run(run, options);
-    // Refusals and the template's failure carry their whole text; other failures their own cause.
-    if (result.SameAsCatalogue || templateFailed)
+    // Refusals carry their whole text; other failures their own cause.
+    if (result.SameAsCatalogue)
         return ShowBox(QMessageBox::Critical, QStr(result.Message), "ExportErrorBox");
     if (!result.Ok)
         return ShowBox(QMessageBox::Critical, QStr(ExportFailureText(target, result.Message)),

@@ -281,6 +281,9 @@ int TMainForm::RunModal(QDialog& dialog) {
 
 // For failures outside any event, where the application object cannot catch them.
 void TMainForm::ReportUnexpectedError(const std::exception& failure) {
+    const TReportSlot slot;
+    if (!slot.Taken())
+        return;
     TExceptionDlg report(this);
     report.SetFailure(failure.what(), TypeName(failure), metaObject()->className());
     RunModal(report);

@@ -36,7 +36,7 @@ void TMainForm::AUpdateDBExecute() {
     if (!request)
         return;
     ShowStatus([name = QStr(Settings.Main.DatabaseName)] { return QTr("Updating") + " " + name + "..."; });
-    ScanIntoCatalogue(*request, QTr("Loading updated database..."));
+    ScanIntoCatalogue(*request, QTr("Loading updated database..."), true);
 }
 
 void TMainForm::ANewDBExecute() {
@@ -52,12 +52,13 @@ void TMainForm::ANewDBExecute() {
     // The new path is the current one whatever the scan's outcome.
     Settings.Main.DatabaseName = NewDBForm->DatabasePath();
     ShowStatus([name = QStr(Settings.Main.DatabaseName)] { return QTr("Creating") + " " + name + "..."; });
-    ScanIntoCatalogue(NewDBForm->Request(), QTr("Loading database..."));
+    ScanIntoCatalogue(NewDBForm->Request(), QTr("Loading database..."), false);
 }
 
 // Closes the window's connection so that the scan is the only one to the file, runs the scan and
-// opens the catalogue again unless the scan failed.
-void TMainForm::ScanIntoCatalogue(const TScanRequest& request, const QString& loadingText) {
+// opens the catalogue again; after a refused scan, only when reopenWhenRefused.
+void TMainForm::ScanIntoCatalogue(const TScanRequest& request, const QString& loadingText,
+                                  bool reopenWhenRefused) {
     const std::string path = Settings.Main.DatabaseName;
     WaitForQueryThreads();
     Session.CatalogueClosed();
@@ -70,7 +71,7 @@ void TMainForm::ScanIntoCatalogue(const TScanRequest& request, const QString& lo
     if (!outcome.Failure.empty()) {
         QMessageBox box(QMessageBox::Critical, QTr("Error"), QStr(outcome.Failure), QMessageBox::Ok, this);
         RunModal(box);
-        return;
+        return ScanRefused(path, reopenWhenRefused);
     }
     if (!ScanDoneWnd) {
         ScanDoneWnd = new TScanDoneWnd(this);
@@ -85,6 +86,19 @@ void TMainForm::ScanIntoCatalogue(const TScanRequest& request, const QString& lo
                         QMessageBox::Ok, this);
         RunModal(box);
     }
+}
+
+// A scan that did not start wrote nothing: an updated catalogue is shown again as it was, while a
+// new one that could not be made leaves the window without a catalogue, saying so.
+void TMainForm::ScanRefused(const std::string& path, bool reopen) {
+    if (reopen) {
+        try {
+            return LoadCatalogue(path, {});
+        } catch (const EDatabaseError&) {
+            // The scan's own failure has been shown; the window stays without a catalogue.
+        }
+    }
+    ShowStatus([] { return QTr("Database not loaded"); });
 }
 
 void TMainForm::ShowScanErrors() {

@@ -1,5 +1,6 @@
 #include "app/ProgressDlg.h"
 
+#include "app/CloseOnlyFlags.h"
 #include "app/FormText.h"
 
 #include <QCloseEvent>
@@ -7,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -55,7 +57,7 @@ private:
 };
 
 TProgressDlg::TProgressDlg(QWidget* parent, const char* name, const char* barName, const char* caption)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), Caption(caption) {
+    : QDialog(parent, Qt::Dialog | CloseOnlyTitleFlags), Caption(caption) {
     setObjectName(name);
     Progress = new QProgressBar(this);
     Progress->setObjectName(barName);
@@ -112,6 +114,29 @@ void TProgressDlg::RunWorker(const TWorkerRun& run) {
     Relay.reset();
     StopWorker = nullptr;
     Ended = true;
+}
+
+bool TProgressDlg::RunSteps(const std::function<std::optional<int>()>& step) {
+    ShowProgress(0);
+    Ended = false;
+    bool stopped = false, finished = false;
+    StopWorker = [&stopped] { stopped = true; };
+    QTimer turns;
+    turns.setInterval(0);
+    connect(&turns, &QTimer::timeout, this, [&] {
+        const std::optional<int> percent = stopped ? std::nullopt : step();
+        if (percent)
+            return ShowProgress(*percent);
+        turns.stop();
+        finished = !stopped;
+        Ended = true;
+        accept();
+    });
+    turns.start();
+    exec();
+    StopWorker = nullptr;
+    Ended = true;
+    return finished;
 }
 
 void TProgressDlg::ShowProgressFromWorker(int percent) {

@@ -4,15 +4,17 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QProgressBar;
 class QPushButton;
 class TMainThreadRelay;
 
-// A small modal window with a progress bar and "Cancel" over a worker thread: the export and Zip
-// windows. The worker's progress is shown on the window's thread while the worker waits; its end
-// notice closes the window. Cancel, Escape and the system's close keys ask the worker to stop; the
-// window stays until the worker has ended, so nothing the worker uses goes away under it.
+// A small modal window with a progress bar and "Cancel" over a worker thread (the export and Zip
+// windows) or over steps run on the window's own thread between its events (printing). The
+// worker's progress is shown on the window's thread while the worker waits; its end notice closes
+// the window. Cancel, Escape and the close button ask the worker to stop; the window stays until
+// the worker has ended, so nothing the worker uses goes away under it.
 class TProgressDlg : public QDialog {
     Q_OBJECT
 public:
@@ -39,6 +41,10 @@ protected:
     };
     // Shows the window modally from progress 0 until the worker has ended; returns after Wait.
     void RunWorker(const TWorkerRun& run);
+    // Shows the window modally and runs step once per turn of its event loop, showing the
+    // percentage it returns, until it returns none or the user cancels; true when it ran to its
+    // end.
+    bool RunSteps(const std::function<std::optional<int>()>& step);
     // From the worker: shows percent on the window's thread and returns once it is shown (at once
     // when the window no longer waits for it).
     void ShowProgressFromWorker(int percent);

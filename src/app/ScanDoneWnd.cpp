@@ -1,5 +1,6 @@
 #include "app/ScanDoneWnd.h"
 
+#include "app/CloseOnlyFlags.h"
 #include "app/FormText.h"
 #include "app/QtText.h"
 #include "base/FillText.h"
@@ -35,8 +36,7 @@ QString ScanResultText(int added, int errors, int64_t msec) {
 }
 
 TScanDoneWnd::TScanDoneWnd(QWidget* mainWindow)
-    : QWidget(mainWindow, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
-                              Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    : QWidget(mainWindow, Qt::Window | Qt::WindowStaysOnTopHint | CloseOnlyTitleFlags) {
     setObjectName("ScanDoneWnd");
     setWindowTitle("Quiravel");
     LMessage = new QLabel(this);

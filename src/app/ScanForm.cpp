@@ -1,5 +1,6 @@
 #include "app/ScanForm.h"
 
+#include "app/CloseOnlyFlags.h"
 #include "app/FormText.h"
 #include "base/Translate.h"
 #include "catalogue/ScanThread.h"
@@ -114,8 +115,7 @@ QString Breakable(QString path) {
 
 } // namespace
 
-TScanForm::TScanForm(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+TScanForm::TScanForm(QWidget* parent) : QDialog(parent, Qt::Dialog | CloseOnlyTitleFlags) {
     setObjectName("ScanForm");
     setFixedSize(FontScaled(fontMetrics(), 360), FontScaled(fontMetrics(), 130));
     QPalette white = palette();

@@ -99,11 +99,8 @@ int Report(const TZipRunResult& r, bool closed, bool broken, const TZipArchive& 
         std::fprintf(stderr, "%s\n", zip.LastError().c_str());
         return ExitFailure;
     }
-    if (r.Stopped)
-        std::fprintf(stderr, "%s\n", Tr("Stopped; the archive keeps the files added so far.").c_str());
-    std::printf("%s\n", FillText(TrN("%d file added, %d missing.", "%d files added, %d missing.", r.Added),
-                                 {std::to_string(r.Added), std::to_string(r.Missing)})
-                            .c_str());
+    // A stopped run says so where the export's stop does; the archive keeps the files added.
+    std::fprintf(r.Stopped ? stderr : stdout, "%s\n", ZipRunSummary(r).c_str());
     if (r.Replaced > 0)
         std::printf("%s\n", FillText(TrN("%d entry of the archive replaced.",
                                          "%d entries of the archive replaced.", r.Replaced),

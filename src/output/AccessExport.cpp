@@ -85,29 +85,42 @@ TAccessExportResult ExportAccessRows(TExportRowSource& source, const std::string
     return result;
 }
 
-TAccessExportResult ExportAccess(const std::string& dataFile, TExportRowSource& source,
-                                 const std::string& target, const TExportOptions& options) {
-    TAccessExportResult result;
+bool TAccessExportFile::Prepare(const std::string& dataFile, const std::string& target,
+                                const TExportOptions& options, TAccessExportResult& refusal) {
+    refusal = {};
     if (!options.CataloguePath.empty() && IsSameFile(target, options.CataloguePath)) {
-        result.SameAsCatalogue = true;
-        result.Message = CatalogueTargetText(target);
-        return result;
+        refusal.SameAsCatalogue = true;
+        refusal.Message = CatalogueTargetText(target);
+        return false;
     }
-    const std::string path = ResolveTarget(target);
-    TSiblingTemp temp;
+    Path = ResolveTarget(target);
     std::string cause;
-    if (!temp.Create(path, cause) || !ExtractZipEntryTo(dataFile, TemplateEntry, temp.Fd(), target, cause)) {
-        result.TemplateFailed = true;
-        result.Message = FillText(Tr("Cannot create file \"%s\""), {target}) + "\n" + cause;
-        return result;
+    if (!Temp.Create(Path, cause) || !ExtractZipEntryTo(dataFile, TemplateEntry, Temp.Fd(), target, cause)) {
+        Temp.Remove();
+        refusal.TemplateFailed = true;
+        refusal.Message = FillText(Tr("Cannot create file \"%s\""), {target}) + "\n" + cause;
+        return false;
     }
-    result = ExportAccessRows(source, temp.Path(), options);
+    return true;
+}
+
+TAccessExportResult TAccessExportFile::Run(TExportRowSource& source, const TExportOptions& options) {
+    TAccessExportResult result = ExportAccessRows(source, Temp.Path(), options);
     std::string error;
-    if (result.Ok && !temp.MoveOver(path, error)) {
+    if (result.Ok && !Temp.MoveOver(Path, error)) {
         result.Ok = false;
         result.Message = error;
     }
     return result;
+}
+
+TAccessExportResult ExportAccess(const std::string& dataFile, TExportRowSource& source,
+                                 const std::string& target, const TExportOptions& options) {
+    TAccessExportFile file;
+    TAccessExportResult refusal;
+    if (!file.Prepare(dataFile, target, options, refusal))
+        return refusal;
+    return file.Run(source, options);
 }
 
 std::string CutValuesText(int64_t count) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "output/Export.h"
+#include "output/SiblingTemp.h"
 
 // The MS Access export: the empty database "db.mdb" held by the data file "Quiravel.dat" in the
 // data folder is put at the target, then the rows are appended to its table "tablatures".
@@ -28,6 +29,23 @@ struct TAccessExportResult : TExportResult {
 // Thread safety: runs on the calling thread; options.Stop may be set from any thread.
 TAccessExportResult ExportAccess(const std::string& dataFile, TExportRowSource& source,
                                  const std::string& target, const TExportOptions& options);
+
+// The same in two steps, so that a window can check the target and the template before it shows
+// its progress: Prepare puts the template into a temporary file beside target, Run appends the rows
+// and puts the file in target's place. Dropped without Run, the temporary file goes.
+class TAccessExportFile {
+public:
+    // False with refusal filled as ExportAccess would return it: the catalogue as target, or the
+    // template not put in place.
+    bool Prepare(const std::string& dataFile, const std::string& target, const TExportOptions& options,
+                 TAccessExportResult& refusal);
+    // Thread safety: may run on another thread than Prepare, one at a time.
+    TAccessExportResult Run(TExportRowSource& source, const TExportOptions& options);
+
+private:
+    std::string Path;
+    TSiblingTemp Temp;
+};
 
 // DataFolder()/Quiravel.dat.
 std::string AccessDataFile();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <strings.h>
 
+#include "base/FillText.h"
 #include "base/Translate.h"
 #include "browse/QueryComposer.h"
 #include "catalogue/CatalogueConnection.h"
@@ -147,6 +148,16 @@ int ZipPercent(int done, int total) {
     if (total <= 0)
         return 0;
     return static_cast<int>(std::lround(100.0 * done / total));
+}
+
+std::string ZipRunSummary(const TZipRunResult& result) {
+    const std::string added = std::to_string(result.Added), missing = std::to_string(result.Missing);
+    if (result.Stopped)
+        return FillText(TrN("Archiving stopped: %d file added, %d missing.",
+                            "Archiving stopped: %d files added, %d missing.", result.Added),
+                        {added, missing});
+    return FillText(TrN("%d file added, %d missing.", "%d files added, %d missing.", result.Added),
+                    {added, missing});
 }
 
 TZipThread::TZipThread(TZipArchive& archive, TZipJob job, TZipProgress progress, std::function<void()> ended)

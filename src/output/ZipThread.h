@@ -50,6 +50,10 @@ TZipRunResult RunZipJob(TZipArchive& archive, const TZipJob& job, const std::ato
 // The whole-number percentage shown for done of total.
 int ZipPercent(int done, int total);
 
+// What a run stored, translated: the files added and missing, said to be stopped after a stop
+// request.
+std::string ZipRunSummary(const TZipRunResult& result);
+
 // One archiving run on a worker thread of its own.
 //
 // Thread safety: Start, Wait and the destructor belong to the thread that created the object;

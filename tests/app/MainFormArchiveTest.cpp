@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QToolButton>
 
 #include <algorithm>
@@ -323,6 +324,11 @@ TEST_F(MainFormArchiveTest, CancelDuringArchiveDisplayedLeavesAValidArchive) {
     EXPECT_LT(stored, 200u);
     EXPECT_TRUE(UnzipTestPasses(Target));
     EXPECT_TRUE(Boxes.empty());
+    // Said to be stopped, as a cancelled export is.
+    EXPECT_TRUE(QRegularExpression("^Archiving stopped: \\d+ files? added, 0 missing\\.$")
+                    .match(form->StatusText())
+                    .hasMatch())
+        << form->StatusText().toStdString();
 }
 
 // A run that fails says what failed and how much was stored instead of ending silently; with

@@ -195,6 +195,20 @@ TEST_F(MainFormExportTest, CancelEndsALongExportWithACompleteFile) {
     EXPECT_TRUE(Boxes.empty());
 }
 
+// Counts the showings of windows of type T while it lives.
+template <class T> class TShowCounter : public QObject {
+public:
+    TShowCounter() { qApp->installEventFilter(this); }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && qobject_cast<T*>(watched))
+            ++Count;
+        return false;
+    }
+};
+
 // Refused targets: a read-only file, the open catalogue; and the Access template that cannot be put
 // in place. Each is told in a box, and no file is written or changed.
 TEST_F(MainFormExportTest, RefusedTargetsAreToldAndLeftAsTheyWere) {
@@ -224,7 +238,10 @@ TEST_F(MainFormExportTest, RefusedTargetsAreToldAndLeftAsTheyWere) {
         SCOPED_TRACE(c.Command + (" " + c.Target));
         Boxes.clear();
         Target = c.Target;
+        // Told before any progress is shown.
+        TShowCounter<TExportDlg> progress;
         form->Action(c.Command)->trigger();
+        EXPECT_EQ(progress.Count, 0);
         ASSERT_EQ(Boxes.size(), 1u);
         EXPECT_TRUE(Boxes[0].startsWith(QString::fromStdString(c.Box))) << Boxes[0].toStdString();
     }

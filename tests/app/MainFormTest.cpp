@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 
 #include <QDataStream>
@@ -223,6 +224,63 @@ TEST_F(MainFormTest, SettingsThatCannotBeWrittenAreReported) {
     ConfigPath = Dir / "settings/config.ini";
     Start().reset();
     EXPECT_TRUE(report.contains(QString::fromStdString(ConfigPath))) << report.toStdString();
+}
+
+// Closes each report that comes up while it lives, noting its first line; WhileShown runs before.
+class TReportCloser {
+public:
+    TReportCloser() {
+        QObject::connect(&Poll, &QTimer::timeout, [this] {
+            auto* report = qobject_cast<TExceptionDlg*>(QApplication::activeModalWidget());
+            if (!report || !report->isVisible())
+                return;
+            Shown << report->Report().split('\n').front();
+            if (WhileShown)
+                std::exchange(WhileShown, nullptr)();
+            report->accept();
+        });
+        Poll.start(5);
+    }
+    QStringList Shown;
+    std::function<void()> WhileShown;
+
+private:
+    QTimer Poll;
+};
+
+// One report at a time, whichever way its failure came: a failure raised while the settings'
+// report is open is dropped, and so is the settings' failure while another report is open.
+TEST_F(MainFormTest, ReportsOfBothKindsShowOneAtATime) {
+    int reports = 0;
+    Hooks.RunModal = [&](QDialog& dialog) {
+        if (qobject_cast<TExceptionDlg*>(&dialog)) {
+            ++reports;
+            ApplicationEventsException("TMainForm", "std::runtime_error", "meanwhile");
+        }
+        return 0;
+    };
+    WriteFile(Dir / "settings", "");
+    ConfigPath = Dir / "settings/config.ini";
+    {
+        TReportCloser closer;
+        Start().reset();
+        QTest::qWait(50);
+        EXPECT_EQ(reports, 1);
+        EXPECT_TRUE(closer.Shown.isEmpty()) << closer.Shown.join(", ").toStdString();
+        EXPECT_FALSE(TExceptionDlg::Showing());
+    }
+    reports = 0;
+    TReportCloser closer;
+    auto form = Start();
+    closer.WhileShown = [&] { form.reset(); };
+    // The report's owner, which outlives the main window.
+    QWidget owner;
+    owner.show();
+    QApplication::setActiveWindow(&owner);
+    ApplicationEventsException("TFailingWidget", "std::runtime_error", "shown");
+    EXPECT_TRUE(WaitUntil([&] { return !form && !TExceptionDlg::Showing(); }));
+    EXPECT_EQ(reports, 0);
+    EXPECT_EQ(closer.Shown, QStringList{"shown"});
 }
 
 TEST_F(MainFormTest, ACatalogueThatCannotBeOpenedOffersTheWaysOn) {

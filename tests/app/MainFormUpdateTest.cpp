@@ -145,6 +145,7 @@ TEST_F(MainFormUpdateTest, AFailedScanLeavesTheWindowWithoutCatalogue) {
               QStringList{QString::fromStdString("Error: " + unwritable + ": Cannot create database")});
     EXPECT_FALSE(form->BrowseSession().CatalogueOpen());
     EXPECT_EQ(Rows(*form, "SongsGrid"), 0);
+    EXPECT_EQ(form->StatusText(), "Database not loaded");
     form->UpdateActions();
     EXPECT_FALSE(form->Action("ADBProps")->isEnabled());
 
@@ -155,6 +156,41 @@ TEST_F(MainFormUpdateTest, AFailedScanLeavesTheWindowWithoutCatalogue) {
     EXPECT_EQ(Rows(*form, "SongsGrid"), 1);
     form.reset();
     EXPECT_EQ(SavedDatabaseName(), good);
+}
+
+// An update refused because another program is writing to the catalogue leaves the window showing
+// the catalogue as it was, with its commands, rather than empty lists under "Updating ...".
+TEST_F(MainFormUpdateTest, ARefusedUpdateShowsTheCatalogueAsItWas) {
+    const std::string db = Dir / "shared.db3";
+    MakeCatalogue(db, 3, "3",
+                  "INSERT INTO tablatures(title, artist, filename) VALUES ('Only', 'Z', '/t/o.gp5');");
+    QStringList reports;
+    Hooks.RunModal = [&](QDialog& dialog) {
+        if (auto* box = qobject_cast<QMessageBox*>(&dialog))
+            reports << box->text();
+        return int(QDialog::Rejected);
+    };
+    auto form = Start(db);
+    ASSERT_TRUE(form->BrowseSession().CatalogueOpen());
+    const QString before = form->StatusText();
+    // The other program's write lock: readers may go on, writers must wait.
+    TSqlConnection other;
+    ASSERT_TRUE(other.Open(db, SQLITE_OPEN_READWRITE));
+    ASSERT_TRUE(other.Exec("BEGIN IMMEDIATE;"));
+    WhenModal<TUpdateForm>([this](TUpdateForm& update) {
+        update.SetFolders({QString::fromStdString(Tabs)});
+        Child<QPushButton>(update, "BtnOK")->click();
+    });
+    form->Action("AUpdateDB")->trigger();
+    other.Exec("ROLLBACK;");
+    EXPECT_EQ(reports,
+              QStringList{QString::fromStdString(db + ": The catalogue is locked by another program")});
+    EXPECT_TRUE(form->BrowseSession().CatalogueOpen());
+    EXPECT_EQ(Rows(*form, "SongsGrid"), 1);
+    EXPECT_EQ(Rows(*form, "ArtistsGrid"), 1);
+    EXPECT_EQ(form->StatusText(), before);
+    form->UpdateActions();
+    EXPECT_TRUE(form->Action("AFind")->isEnabled());
 }
 
 } // namespace

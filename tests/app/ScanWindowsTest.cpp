@@ -1,7 +1,10 @@
 #include "../catalogue/CatalogueFixtures.h"
 #include "GuiTestSupport.h"
+#include "app/ExportDlg.h"
 #include "app/ScanDoneWnd.h"
 #include "app/ScanForm.h"
+#include "app/ZipDlg.h"
+#include "app/print/PrintProgressDlg.h"
 #include "base/Translate.h"
 #include "readers/TabFormats.h"
 
@@ -24,6 +27,28 @@ void PrintTo(const TShown& s, std::ostream* out) {
 
 // Three roots; the scan is stopped when it announces the second, after the first was read. The
 // worker waits while its progress is shown, so the stop lands exactly there.
+// The completion notice and the progress windows ask the window manager for a close button
+// only: without that hint window managers add minimise and maximise buttons. (Qt adds the system
+// menu hint to a close button on its own.)
+TEST(ScanDoneWnd, NoticeAndProgressWindowsHaveACloseButtonOnly) {
+    QWidget owner;
+    TScanDoneWnd notice(&owner);
+    TScanForm scan(&owner);
+    TExportDlg exportWindow(&owner);
+    TZipDlg zip(&owner);
+    TPrintProgressDlg print(&owner);
+    for (const QWidget* window :
+         std::initializer_list<const QWidget*>{&notice, &scan, &exportWindow, &zip, &print}) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        const Qt::WindowFlags flags = window->windowFlags();
+        EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
+        EXPECT_TRUE(flags & Qt::WindowTitleHint);
+        EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+        EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                              Qt::WindowContextHelpButtonHint));
+    }
+}
+
 TEST(ScanForm, StoppingDuringTheWalkKeepsTheWindowUntilTheScanHasEnded) {
     const struct {
         const char* Name;

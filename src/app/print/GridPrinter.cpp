@@ -277,21 +277,3 @@ void TGridPrinter::PaintCell(QPainter& painter, const QRectF& cell, const QStrin
 QSizeF PaperPoints(const QPrinter& printer) {
     return printer.pageLayout().fullRect(QPageLayout::Point).size();
 }
-
-bool PrintPages(const TGridPrinter& grid, QPrinter& printer, int first, int last) {
-    first = std::max(first, 1);
-    last = std::min(last, grid.PageCount());
-    printer.setFullPage(true);
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    for (int page = first; page <= last; ++page) {
-        if (page > first && !printer.newPage())
-            return false;
-        painter.resetTransform();
-        painter.scale(printer.logicalDpiX() / TGridPrinter::UnitsPerInch,
-                      printer.logicalDpiY() / TGridPrinter::UnitsPerInch);
-        grid.PaintPage(painter, page - 1);
-    }
-    return painter.end();
-}

@@ -107,8 +107,5 @@ private:
     std::vector<float> Heights;     // of each row, when long lines stretch rows
 };
 
-// Prints the pages first to last (from 1) of the rendering on printer, which it sets to whole
-// pages; false when the printer cannot be started.
-bool PrintPages(const TGridPrinter& grid, QPrinter& printer, int first, int last);
 // The paper of printer in points, as oriented.
 QSizeF PaperPoints(const QPrinter& printer);

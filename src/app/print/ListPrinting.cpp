@@ -6,6 +6,8 @@
 #include "app/browse/SongsGrid.h"
 #include "app/print/PageSetupDlg.h"
 #include "app/print/PreviewForm.h"
+#include "app/print/PrintJob.h"
+#include "app/print/PrintProgressDlg.h"
 
 #include <QMessageBox>
 #include <QPageSetupDialog>
@@ -61,17 +63,23 @@ int TListPrinting::RunModal(QDialog& dialog) {
     return Steps.RunModal ? Steps.RunModal(dialog) : dialog.exec();
 }
 
+// The printer takes the paper and margins of the options, so that its own dialogs show them.
 void TListPrinting::ApplyPaper() {
     QPrinter& printer = Printer();
     if (Options.Paper.isValid())
         printer.setPageSize(Options.Paper);
     printer.setPageOrientation(Options.Orientation);
+    // Any margins are allowed: the grid printer keeps within them on the whole paper.
+    printer.setFullPage(true);
+    printer.setPageMargins(MarginsOf(Options), QPageLayout::Millimeter);
 }
 
+// Paper and margins chosen in the printer's own dialogs become the options.
 void TListPrinting::KeepPaper() {
     const QPageLayout layout = Printer().pageLayout();
     Options.Paper = layout.pageSize();
     Options.Orientation = layout.orientation();
+    SetMargins(Options, layout.margins(QPageLayout::Millimeter));
 }
 
 std::shared_ptr<const TGridPrinter> TListPrinting::Render() {
@@ -99,12 +107,14 @@ void TListPrinting::PrintRendering(const TGridPrinter& grid) {
     dialog.setMinMax(1, grid.PageCount());
     if (RunModal(dialog) != QDialog::Accepted)
         return;
-    TWaitCursor busy;
-    // A paper chosen in the dialog is kept, and the list laid out on it.
+    // A paper or margins chosen in the dialog are kept, and the list laid out on them.
+    const TPrintOptions before = Options;
     KeepPaper();
     std::shared_ptr<const TGridPrinter> fresh;
     const TGridPrinter* printed = &grid;
-    if (!SamePaper(PaperPoints(printer) * (TGridPrinter::UnitsPerInch / 72), grid.PaperSize())) {
+    if (!(Options == before) ||
+        !SamePaper(PaperPoints(printer) * (TGridPrinter::UnitsPerInch / 72), grid.PaperSize())) {
+        TWaitCursor busy;
         fresh = Render();
         printed = fresh.get();
     }
@@ -113,11 +123,27 @@ void TListPrinting::PrintRendering(const TGridPrinter& grid) {
         first = printer.fromPage();
         last = std::max(first, printer.toPage());
     }
-    if (PrintPages(*printed, printer, first, last))
-        return;
-    QMessageBox box(QMessageBox::Warning, QTr("Print"), QTr("The tablature list could not be printed."),
-                    QMessageBox::Ok, Owner);
+    PrintPagesShowingProgress(*printed, first, last);
+}
+
+// A cancelled run ends quietly; a failed one says why.
+void TListPrinting::PrintPagesShowingProgress(const TGridPrinter& grid, int first, int last) {
+    TPrintJob job(grid, Printer(), first, last);
+    if (job.Begin()) {
+        TPrintProgressDlg progress(Owner);
+        if (!progress.Run(job)) {
+            job.Cancel();
+            return;
+        }
+        if (job.Finish())
+            return;
+    }
+    QString text = QTr("The tablature list could not be printed.");
+    if (!job.Error().empty())
+        text += "\n" + QStr(job.Error());
+    QMessageBox box(QMessageBox::Warning, QTr("Print"), text, QMessageBox::Ok, Owner);
     box.setObjectName("PrintErrorBox");
+    box.setTextFormat(Qt::PlainText);
     RunModal(box);
 }
 
@@ -137,20 +163,26 @@ bool TListPrinting::PageSetup() {
     QWidget* parent =
         PreviewWindow && PreviewWindow->isVisible() ? static_cast<QWidget*>(PreviewWindow) : Owner;
     if (!PageSetupWindow)
-        PageSetupWindow = new TPageSetupDlg(
-            [this] {
-                QPageSetupDialog dialog(&Printer(), PageSetupWindow);
-                dialog.setObjectName("PrinterSetupDialog");
-                RunModal(dialog);
-            },
-            parent);
+        PageSetupWindow = new TPageSetupDlg([this] { PrinterSetup(); }, parent);
     ApplyPaper();
     PageSetupWindow->Fill(Options, Settings);
     if (RunModal(*PageSetupWindow) != QDialog::Accepted) {
         ApplyPaper();
         return false;
     }
-    PageSetupWindow->Apply(Options, Settings);
     KeepPaper();
+    PageSetupWindow->Apply(Options, Settings);
+    ApplyPaper();
     return true;
+}
+
+// Opened from the page setup: starts from the margins in its fields and puts the ones chosen
+// there back into them.
+void TListPrinting::PrinterSetup() {
+    QPrinter& printer = Printer();
+    printer.setPageMargins(PageSetupWindow->Margins(), QPageLayout::Millimeter);
+    QPageSetupDialog dialog(&printer, PageSetupWindow);
+    dialog.setObjectName("PrinterSetupDialog");
+    if (RunModal(dialog) == QDialog::Accepted)
+        PageSetupWindow->SetMargins(printer.pageLayout().margins(QPageLayout::Millimeter));
 }

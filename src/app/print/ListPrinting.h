@@ -55,8 +55,10 @@ public:
 
 private:
     int RunModal(QDialog& dialog);
+    void PrintPagesShowingProgress(const TGridPrinter& grid, int first, int last);
     void ApplyPaper();
     void KeepPaper();
+    void PrinterSetup();
 
     PrintSettings& Settings;
     const TGridPropertyStore* Store;

@@ -180,6 +180,17 @@ void TPageSetupDlg::Apply(TPrintOptions& options, PrintSettings& settings) const
     settings.ColontitlesAtTop = AtTopButton->isChecked();
 }
 
+QMarginsF TPageSetupDlg::Margins() const {
+    return {LeftEdit->value(), TopEdit->value(), RightEdit->value(), BottomEdit->value()};
+}
+
+void TPageSetupDlg::SetMargins(const QMarginsF& millimetres) {
+    LeftEdit->setValue(millimetres.left());
+    TopEdit->setValue(millimetres.top());
+    RightEdit->setValue(millimetres.right());
+    BottomEdit->setValue(millimetres.bottom());
+}
+
 void TPageSetupDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     LeftEdit->setFocus();

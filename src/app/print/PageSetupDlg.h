@@ -24,6 +24,9 @@ public:
 
     void Fill(const TPrintOptions& options, const PrintSettings& settings);
     void Apply(TPrintOptions& options, PrintSettings& settings) const;
+    // The margin fields, in millimetres.
+    QMarginsF Margins() const;
+    void SetMargins(const QMarginsF& millimetres);
 
 protected:
     void showEvent(QShowEvent* event) override;

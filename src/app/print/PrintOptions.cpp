@@ -69,6 +69,17 @@ double RoundMargin(double millimetres) {
     return std::round(millimetres * 10000) / 10000;
 }
 
+QMarginsF MarginsOf(const TPrintOptions& options) {
+    return {options.MarginLeft, options.MarginTop, options.MarginRight, options.MarginBottom};
+}
+
+void SetMargins(TPrintOptions& options, const QMarginsF& millimetres) {
+    options.MarginLeft = RoundMargin(millimetres.left());
+    options.MarginTop = RoundMargin(millimetres.top());
+    options.MarginRight = RoundMargin(millimetres.right());
+    options.MarginBottom = RoundMargin(millimetres.bottom());
+}
+
 std::string PrintOptionsLine(const TPrintOptions& o) {
     std::string line(Prefix);
     line += "FitWidth=" + Flag(o.FitWidth) + ",ChangeColumnWidths=" + Flag(o.ChangeColumnWidths) +

@@ -2,6 +2,7 @@
 
 #include "settings/Settings.h"
 
+#include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QString>
@@ -37,6 +38,9 @@ void StorePrintOptions(std::vector<std::string>& lines, const TPrintOptions& opt
 
 // A margin as stored: four decimal places.
 double RoundMargin(double millimetres);
+// The four margins in millimetres, and back (rounded as stored).
+QMarginsF MarginsOf(const TPrintOptions& options);
+void SetMargins(TPrintOptions& options, const QMarginsF& millimetres);
 
 // The left and right texts of the page header and footer; "&[Page]" stands for the page number
 // and "&[Date]" for the current date.

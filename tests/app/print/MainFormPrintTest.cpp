@@ -3,6 +3,7 @@
 #include "app/browse/SongsGrid.h"
 #include "app/print/PageSetupDlg.h"
 #include "app/print/PreviewForm.h"
+#include "app/print/PrintProgressDlg.h"
 #include "settings/LayoutStore.h"
 
 #include <QAction>
@@ -11,11 +12,17 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QToolBar>
 
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
 
 // Printing from the main window: the commands, the printed list as the window shows it, the
 // preview's clearing of the marks, and the page settings kept between runs.
@@ -32,7 +39,17 @@ protected:
                 PageRange = {print->minPage(), print->maxPage()};
                 print->printer()->setOutputFormat(QPrinter::PdfFormat);
                 print->printer()->setOutputFileName(QString::fromStdString(Pdf));
+                if (DialogMargins)
+                    print->printer()->setPageMargins(*DialogMargins, QPageLayout::Millimeter);
                 return int(QDialog::Accepted);
+            }
+            if (auto* printerSetup = qobject_cast<QPageSetupDialog*>(&dialog)) {
+                printerSetup->printer()->setPageMargins(*DialogMargins, QPageLayout::Millimeter);
+                return int(QDialog::Accepted);
+            }
+            if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+                Boxes.push_back(box->text().toStdString());
+                return int(QMessageBox::Ok);
             }
             if (auto* preview = qobject_cast<TPreviewForm*>(&dialog)) {
                 preview->show();
@@ -52,18 +69,23 @@ protected:
         };
     }
 
-    // Title order, artist order and file name order all differ.
-    std::string Catalogue() {
+    // Title order, artist order and file name order all differ; more rows after them.
+    std::string Catalogue(int more) {
         const std::string path = Dir / "list.db3";
         MakeCatalogue(path, 3, "3",
                       "INSERT INTO tablatures(title, artist, album, year, filename, filesize) VALUES"
                       "('Tone', 'Bea', 'Xanadu', 1999, '/t/c.gp5', 1024),"
                       "('Ttwo', 'Abe', 'Yonder', 2004, '/t/a.gp5', 2048),"
-                      "('Tthree', 'Cid', 'Yonder', 2010, '/t/b.gp5', 3072);");
+                      "('Tthree', 'Cid', 'Yonder', 2010, '/t/b.gp5', 3072);"
+                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                          std::to_string(more) +
+                          ") INSERT INTO tablatures(title, artist, filename, filesize) "
+                          "SELECT 'More ' || i, 'Dee', '/t/m' || i, i FROM n WHERE " +
+                          std::to_string(more) + " > 0;");
         return path;
     }
-    std::unique_ptr<TMainForm> Start() {
-        auto form = Show(Config(Catalogue()));
+    std::unique_ptr<TMainForm> Start(int more = 0) {
+        auto form = Show(Config(Catalogue(more)));
         form->WaitForQueryThreads();
         return form;
     }
@@ -74,6 +96,38 @@ protected:
     std::pair<int, int> PageRange;
     std::function<void(TPreviewForm&)> InPreview;
     std::function<void(TPageSetupDlg&)> InPageSetup;
+    // Set in the print dialog's and the printer setup's page settings.
+    std::optional<QMarginsF> DialogMargins;
+    std::vector<std::string> Boxes;
+};
+
+// The temporary files that the folder of path holds beside it.
+std::vector<std::string> Leftovers(const std::string& path) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+        if (entry.path().filename().string().find(".part-") != std::string::npos)
+            names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// Writes past bytes fail with EFBIG while it lives, as on a full disk.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &Saved);
+        OldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = Saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~TFileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &Saved);
+        std::signal(SIGXFSZ, OldHandler);
+    }
+
+private:
+    rlimit Saved{};
+    void (*OldHandler)(int);
 };
 
 // The printed headings of all pages, and the first words of the printed rows, in order.
@@ -209,6 +263,100 @@ TEST_F(MainFormPrintTest, PageSetupIsKeptBetweenRuns) {
     };
     form->Action("APrintPreview")->trigger();
     EXPECT_EQ(Windows, (std::vector<std::string>{"PreviewForm", "PageSetupDlg"}));
+}
+
+// A PDF that cannot be written whole is reported and leaves no file behind: an earlier PDF of that
+// name keeps its bytes, and no partial file is left where there was none.
+TEST_F(MainFormPrintTest, APdfThatCannotBeWrittenLeavesTheEarlierFile) {
+    auto form = Start(2000);
+    for (const bool earlier : {true, false}) {
+        SCOPED_TRACE(earlier ? "over an earlier file" : "no earlier file");
+        std::filesystem::remove(Pdf);
+        if (earlier)
+            WriteFile(Pdf, "%PDF-1.4 the earlier print");
+        Boxes.clear();
+        {
+            const TFileSizeLimit fullDisk(16 * 1024);
+            form->Action("APrint")->trigger();
+        }
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_TRUE(Boxes[0].starts_with("The tablature list could not be printed.\n" + Pdf + "\n"))
+            << Boxes[0];
+        if (earlier)
+            EXPECT_EQ(FileBytes(Pdf), "%PDF-1.4 the earlier print");
+        else
+            EXPECT_FALSE(std::filesystem::exists(Pdf));
+        EXPECT_TRUE(Leftovers(Pdf).empty());
+    }
+}
+
+// A long print shows its progress and can be cancelled; a cancelled print leaves the earlier file
+// as it was, a finished one replaces it.
+TEST_F(MainFormPrintTest, ALongPrintShowsItsProgressAndCanBeCancelled) {
+    auto form = Start(3000);
+    WriteFile(Pdf, "%PDF-1.4 the earlier print");
+    QString caption;
+    std::vector<int> shown;
+    // Follows the next print's progress window; cancels it at the second page when cancel is set.
+    const auto follow = [&](bool cancel) {
+        shown.clear();
+        WhenModal<TPrintProgressDlg>([&, cancel](TPrintProgressDlg& window) {
+            caption = window.windowTitle();
+            QObject::connect(&window, &TPrintProgressDlg::ProgressShown, &window, [&, cancel](int percent) {
+                shown.push_back(percent);
+                if (cancel && shown.size() == 2)
+                    Child<QPushButton>(window, "BtnCancel")->click();
+            });
+        });
+    };
+    follow(true);
+    form->Action("APrint")->trigger();
+    EXPECT_EQ(caption, "Printing...");
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_LT(shown.back(), 100);
+    EXPECT_EQ(FileBytes(Pdf), "%PDF-1.4 the earlier print");
+    EXPECT_TRUE(Leftovers(Pdf).empty());
+    EXPECT_TRUE(Boxes.empty());
+
+    follow(false);
+    form->Action("APrint")->trigger();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), 100);
+    EXPECT_GT(PdfPages(Pdf).size(), 20u);
+    EXPECT_TRUE(Leftovers(Pdf).empty());
+}
+
+// Margins set in the print dialog's page settings or in the printer setup are the margins of the
+// print and of the page setup, as if set there.
+TEST_F(MainFormPrintTest, MarginsOfThePrintersOwnDialogsCount) {
+    auto form = Start();
+    const double unitsPerMm = TGridPrinter::UnitsPerInch / 25.4;
+    DialogMargins = QMarginsF(40, 12, 10, 10);
+    form->Action("APrint")->trigger();
+    double left = 0;
+    InPreview = [&](TPreviewForm& preview) {
+        left = preview.PreviewBox()->Rendering()->PrintableRect().left();
+        Child<QAction>(preview, "PageSetupButton")->trigger();
+    };
+    double offered = 0, afterSetup = 0;
+    InPageSetup = [&](TPageSetupDlg& setup) {
+        offered = Child<QDoubleSpinBox>(setup, "LeftEdit")->value();
+        DialogMargins = QMarginsF(33, 12, 10, 10);
+        Child<QPushButton>(setup, "BtnPrinterSetup")->click();
+        afterSetup = Child<QDoubleSpinBox>(setup, "LeftEdit")->value();
+    };
+    form->Action("APrintPreview")->trigger();
+    EXPECT_NEAR(left, 40 * unitsPerMm, 1);
+    EXPECT_DOUBLE_EQ(offered, 40);
+    EXPECT_DOUBLE_EQ(afterSetup, 33);
+    EXPECT_EQ(Windows,
+              (std::vector<std::string>{"PrintDialog", "PreviewForm", "PageSetupDlg", "PrinterSetupDialog"}));
+    form.reset();
+    const auto lines = TGridPropertyStore(ConfigPath).Load(GridOptionsSection);
+    const auto print = std::find_if(lines.begin(), lines.end(),
+                                    [](const std::string& l) { return l.starts_with("Print:"); });
+    ASSERT_NE(print, lines.end());
+    EXPECT_NE(print->find("Left=33.0000"), std::string::npos) << *print;
 }
 
 } // namespace

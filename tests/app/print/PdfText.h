@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/print/GridPrinter.h"
+#include "app/print/PrintJob.h"
 
 #include <QPrinter>
 
