@@ -1,4 +1,5 @@
 #include "output/JetWriter.h"
+#include "FileSizeLimit.h"
 #include "JetTestSupport.h"
 #include "OutputTestSupport.h"
 #include "base/Utf8.h"
@@ -6,11 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstring>
 #include <functional>
 #include <optional>
-#include <sys/resource.h>
 
 namespace {
 
@@ -171,26 +170,6 @@ TEST_F(JetWriterTest, RefusesATemplateOfAnotherLayoutAndLeavesItAlone) {
         EXPECT_TRUE(FileBytes(Path) == bytes);
     }
 }
-
-// Files may grow to limit bytes; past it a write fails with EFBIG instead of a signal.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t limit) {
-        getrlimit(RLIMIT_FSIZE, &Saved);
-        Previous = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit r = Saved;
-        r.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &r);
-    }
-    ~TFileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &Saved);
-        std::signal(SIGXFSZ, Previous);
-    }
-
-private:
-    rlimit Saved{};
-    void (*Previous)(int) = nullptr;
-};
 
 TEST_F(JetWriterTest, AFailedOrAbandonedRunLeavesTheEmptyTable) {
     const struct {

@@ -1,5 +1,7 @@
 #include "settings/Settings.h"
 
+#include "FileSizeLimit.h"
+
 #include "base/Translate.h"
 #include "settings/IniFile.h"
 
@@ -7,13 +9,11 @@
 
 #include <QTemporaryDir>
 
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <sys/resource.h>
 
 namespace {
 
@@ -233,15 +233,8 @@ TEST_F(SettingsTest, TheExitSaveReplacesTheFileOnceOrNotAtAll) {
     AppSettings settings;
     settings.Main.DatabaseName = "/new.db3";
     {
-        rlimit saved{};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit full = saved;
-        full.rlim_cur = old.size() + 10;
-        const auto handler = std::signal(SIGXFSZ, SIG_IGN);
-        setrlimit(RLIMIT_FSIZE, &full);
+        const TFileSizeLimit full(old.size() + 10);
         EXPECT_THROW(WriteSettings(Files, settings, {}, &host, grid), EIniWriteError);
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, handler);
     }
     std::ifstream in(Files.Config, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);

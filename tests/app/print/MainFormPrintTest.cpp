@@ -1,4 +1,5 @@
 #include "../MainFormTestSupport.h"
+#include "FileSizeLimit.h"
 #include "PdfText.h"
 #include "app/browse/SongsGrid.h"
 #include "app/print/PageSetupDlg.h"
@@ -20,9 +21,7 @@
 #include <QToolBar>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
-#include <sys/resource.h>
 
 // Printing from the main window: the commands, the printed list as the window shows it, the
 // preview's clearing of the marks, and the page settings kept between runs.
@@ -109,26 +108,6 @@ std::vector<std::string> Leftovers(const std::string& path) {
             names.push_back(entry.path().filename().string());
     return names;
 }
-
-// Writes past bytes fail with EFBIG while it lives, as on a full disk.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &Saved);
-        OldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = Saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~TFileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &Saved);
-        std::signal(SIGXFSZ, OldHandler);
-    }
-
-private:
-    rlimit Saved{};
-    void (*OldHandler)(int);
-};
 
 // The printed headings of all pages, and the first words of the printed rows, in order.
 std::vector<std::string> Headings(const std::vector<std::vector<std::string>>& pages) {
