@@ -51,7 +51,7 @@ for ((k = 1; k <= kills; k++)); do
     timeout 30 inotifywait -e close_write --include 'shot\.png' "$work" >/dev/null 2>"$work/watch" &
     watch=$!
     until grep -q 'Watches established' "$work/watch"; do sleep 0.01; done
-    run &
+    "$prog" --screenshot "$work/shot.png" >/dev/null 2>&1 &
     pid=$!
     wait "$watch" || { echo "settings-kill-check: the window did not close in kill $k" >&2; exit 1; }
     delay=$((RANDOM % 120))
