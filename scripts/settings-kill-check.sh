@@ -50,7 +50,11 @@ for ((k = 1; k <= kills; k++)); do
     rm -f "$work/shot.png"
     timeout 30 inotifywait -e close_write --include 'shot\.png' "$work" >/dev/null 2>"$work/watch" &
     watch=$!
-    until grep -q 'Watches established' "$work/watch"; do sleep 0.01; done
+    for ((tries = 0; tries < 1000; tries++)); do
+        grep -q 'Watches established' "$work/watch" && break
+        sleep 0.01
+    done
+    ((tries < 1000)) || { echo "settings-kill-check: inotifywait did not start" >&2; exit 1; }
     "$prog" --screenshot "$work/shot.png" >/dev/null 2>&1 &
     pid=$!
     wait "$watch" || { echo "settings-kill-check: the window did not close in kill $k" >&2; exit 1; }
