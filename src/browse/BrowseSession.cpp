@@ -105,6 +105,24 @@ TBrowseReply TBrowseSession::RequerySongs() const {
     return reply;
 }
 
+TListQuery TBrowseSession::DisplayedSongs() const {
+    TListQuery query;
+    for (TRefill& refill : RequerySongs().Refills)
+        query.Sql = std::move(refill.Sql);
+    if (query.Sql.empty() || View == TViewMode::Folder || View == TViewMode::SQL)
+        return query;
+    BrowseInput in = ComposerInput();
+    in.SortColumns.clear();
+    query.UnsortedSql = Searching ? SongsSearchSQL(in) : SongsBrowseSQL(in);
+    return query;
+}
+
+TListQuery TBrowseSession::AllSongsInListOrder() const {
+    BrowseInput all;
+    all.SortColumns = Input.SortColumns;
+    return SongsBrowseQuery(all);
+}
+
 void TBrowseSession::LeaveView() {
     if (View == TViewMode::Folder || View == TViewMode::SQL)
         View = Searching ? TViewMode::Search : TViewMode::Browse;

@@ -146,6 +146,11 @@ public:
 
     // The tablature list's refill as the modes choose it.
     TBrowseReply RequerySongs() const;
+    // The tablature list's query as RequerySongs runs it (empty while no catalogue is open); the
+    // folder and SQL views give no unsorted text.
+    TListQuery DisplayedSongs() const;
+    // Every tablature of the catalogue, in the order in which the tablature list is sorted.
+    TListQuery AllSongsInListOrder() const;
     TBrowseReply RequeryArtists() const;
     TBrowseReply RequeryAlbums() const;
 

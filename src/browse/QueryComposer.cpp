@@ -184,3 +184,23 @@ std::string CountSQL(std::string_view rowsSql) {
         rowsSql.remove_suffix(1);
     return "SELECT COUNT(*) FROM (" + std::string(rowsSql) + ");";
 }
+
+namespace {
+
+TListQuery WithUnsorted(BrowseInput in, std::string (*sql)(const BrowseInput&)) {
+    TListQuery query;
+    query.Sql = sql(in);
+    in.SortColumns.clear();
+    query.UnsortedSql = sql(in);
+    return query;
+}
+
+} // namespace
+
+TListQuery SongsBrowseQuery(const BrowseInput& in) {
+    return WithUnsorted(in, SongsBrowseSQL);
+}
+
+TListQuery SongsSearchQuery(const BrowseInput& in) {
+    return WithUnsorted(in, SongsSearchSQL);
+}

@@ -49,6 +49,15 @@ std::string SongsSearchSQL(const BrowseInput& in);
 // The tablatures directly in FolderPath, none of its sub-folders.
 std::string FolderSQL(const BrowseInput& in);
 
+// A tablature list query, and the same rows without their ORDER BY, which are counted without
+// sorting them; an empty UnsortedSql: Sql itself is counted.
+struct TListQuery {
+    std::string Sql;
+    std::string UnsortedSql;
+};
+TListQuery SongsBrowseQuery(const BrowseInput& in);
+TListQuery SongsSearchQuery(const BrowseInput& in);
+
 // The number of rows of rowsSql as one row of one column: rowsSql, without its closing semicolon and
 // blanks, nested in a count.
 std::string CountSQL(std::string_view rowsSql);

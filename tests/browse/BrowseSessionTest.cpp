@@ -311,3 +311,46 @@ TEST_F(BrowseSessionTest, TypingAndTheFieldSearchAsTheSettingSays) {
 }
 
 } // namespace
+
+// The archive runs the tablature list's own query; the browse and search lists come with the same
+// rows unsorted, to be counted. The export takes every tablature, in the list's order.
+TEST_F(BrowseSessionTest, TheListQueriesForArchiveAndExport) {
+    const struct {
+        const char* Name;
+        std::function<void(TFixture&)> Before;
+        bool Unsorted;
+    } cases[] = {
+        {"an artist", [](TFixture& t) { t.OnArtist("Bob"); }, true},
+        {"search", [](TFixture& t) { t.Searched(); }, true},
+        {"SQL", [](TFixture& t) { t.Session.SQLConfirmed(); }, false},
+        {"folder", [](TFixture& t) { t.Session.SelectDir("/m/bob/1.gp5"); }, false},
+    };
+    std::string all;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFixture t;
+        t.Session.SetSortColumns({{"year", true}});
+        c.Before(t);
+        const TListQuery shown = t.Session.DisplayedSongs();
+        EXPECT_EQ(shown.Sql, t.Session.RequerySongs().Refills.at(0).Sql);
+        if (c.Unsorted) {
+            // The same text up to its order.
+            const std::string rows =
+                shown.UnsortedSql.substr(0, shown.UnsortedSql.find_last_not_of(" ;") + 1);
+            EXPECT_TRUE(shown.Sql.starts_with(rows)) << shown.Sql << "\n" << shown.UnsortedSql;
+            EXPECT_TRUE(shown.Sql.ends_with("ORDER BY year COLLATE NOCASE DESC;")) << shown.Sql;
+            EXPECT_EQ(rows.find("ORDER BY"), std::string::npos) << rows;
+            EXPECT_NE(rows.find(c.Name[0] == 's' ? "LIKE" : "Bob"), std::string::npos) << rows;
+        } else {
+            EXPECT_EQ(shown.UnsortedSql, "");
+        }
+        const TListQuery every = t.Session.AllSongsInListOrder();
+        EXPECT_EQ(every.Sql.find("Bob"), std::string::npos) << every.Sql;
+        EXPECT_TRUE(every.Sql.ends_with("ORDER BY year COLLATE NOCASE DESC;")) << every.Sql;
+        EXPECT_EQ(every.UnsortedSql.find("ORDER BY"), std::string::npos) << every.UnsortedSql;
+        EXPECT_TRUE(all.empty() || every.Sql == all);
+        all = every.Sql;
+    }
+    Session.CatalogueClosed();
+    EXPECT_EQ(Session.DisplayedSongs().Sql, "");
+}
