@@ -3,35 +3,21 @@
 #include "app/QtText.h"
 
 #include <atomic>
-#include <exception>
 #include <thread>
-
-namespace {
-
-TExportResult Guarded(const TExportDlg::TExportRun& exportRows, const TExportOptions& options) {
-    try {
-        return exportRows(options);
-    } catch (const std::exception& e) {
-        TExportResult failed;
-        failed.Message = e.what();
-        return failed;
-    }
-}
-
-} // namespace
 
 TExportDlg::TExportDlg(QWidget* parent)
     : TProgressDlg(parent, "ExportDlg", "ExportProgress", QT_TR_NOOP("Exporting database...")) {}
 
-TExportResult TExportDlg::Run(const TExportRun& exportRows, TExportOptions options) {
+TExportOutcome TExportDlg::Run(TExportJob& job) {
     std::atomic<bool> stop{false};
+    TExportOptions options;
     options.Stop = &stop;
     options.Progress = [this](int percent, int64_t, int64_t) { ShowProgressFromWorker(percent); };
-    TExportResult result;
+    TExportOutcome outcome;
     std::thread worker;
     RunWorker({[&] {
                    worker = std::thread([&] {
-                       result = Guarded(exportRows, options);
+                       outcome = job.Run(options);
                        WorkerEnded();
                    });
                },
@@ -40,5 +26,5 @@ TExportResult TExportDlg::Run(const TExportRun& exportRows, TExportOptions optio
                    if (worker.joinable())
                        worker.join();
                }});
-    return result;
+    return outcome;
 }

@@ -1,9 +1,7 @@
 #pragma once
 
 #include "app/ProgressDlg.h"
-#include "output/Export.h"
-
-#include <functional>
+#include "output/ExportJob.h"
 
 // "Exporting database...": runs one export on a worker thread of its own.
 class TExportDlg : public TProgressDlg {
@@ -11,9 +9,7 @@ class TExportDlg : public TProgressDlg {
 public:
     explicit TExportDlg(QWidget* parent = nullptr);
 
-    using TExportRun = std::function<TExportResult(const TExportOptions&)>;
-    // Shows the window modally while exportRows runs on the worker with options, whose progress and
-    // stop request become this window's, and returns its result once the worker has ended. A
-    // failure thrown by exportRows is a result that is not Ok, with its message.
-    TExportResult Run(const TExportRun& exportRows, TExportOptions options);
+    // Shows the window modally while job runs on the worker, its progress and stop request this
+    // window's, and returns its outcome once the worker has ended.
+    TExportOutcome Run(TExportJob& job);
 };

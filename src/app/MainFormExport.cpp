@@ -2,11 +2,7 @@
 
 #include "app/ExportDlg.h"
 #include "app/QtText.h"
-#include "base/FillText.h"
-#include "browse/QueryComposer.h"
-#include "output/AccessExport.h"
-#include "output/CatalogueExportSource.h"
-#include "output/Export.h"
+#include "output/ExportJob.h"
 #include "settings/CodePages.h"
 
 #include <QAction>
@@ -40,13 +36,6 @@ const TExportChoice& ChoiceOf(TCommandId command) {
     return ExportChoices[0];
 }
 
-// Every tablature in the order in which the tablature list is sorted.
-BrowseInput AllTablatures(const BrowseInput& list) {
-    BrowseInput all;
-    all.SortColumns = list.SortColumns;
-    return all;
-}
-
 } // namespace
 
 void TMainForm::ExportDatabase(TCommandId command) {
@@ -62,58 +51,28 @@ void TMainForm::ExportDatabase(TCommandId command) {
     const std::string target = ChooseSaveFile(dialog).toStdString();
     if (target.empty())
         return;
-    if (IsReadOnlyTarget(target))
-        return ShowBox(QMessageBox::Warning, QStr(ReadOnlyTargetText(target)), "ExportErrorBox");
-    if (IsSameFile(target, Settings.Main.DatabaseName))
-        return ShowBox(QMessageBox::Warning, QStr(CatalogueTargetText(target)), "ExportErrorBox");
-    std::optional<TCatalogueExportSource> source;
-    try {
-        const BrowseInput all = AllTablatures(Session.ComposerInput());
-        BrowseInput unsorted = all;
-        unsorted.SortColumns.clear();
-        source.emplace(Connection, SongsBrowseSQL(all), SongsBrowseSQL(unsorted));
-    } catch (const EDatabaseError& e) {
-        return ShowBox(QMessageBox::Critical, QStr(ExportFailureText(target, e.what())), "ExportErrorBox");
-    }
-    TExportOptions options;
-    options.CataloguePath = Settings.Main.DatabaseName;
+    TExportRequest request;
+    request.Kind = choice.Kind;
+    request.Target = target;
+    request.CataloguePath = Settings.Main.DatabaseName;
     // The legacy code page of the Excel file, as the command line's --encoding gives it.
-    options.CodePage = CodePageAt(Settings.Lang.CodePage);
-    TExportDlg::TExportRun run;
+    request.CodePage = CodePageAt(Settings.Lang.CodePage);
+    request.List = Session.AllSongsInListOrder();
+    TExportJob job(std::move(request));
+    if (const TTargetRefusal refusal = job.Refusal())
+        return ShowBox(QMessageBox::Warning, QStr(refusal.Text), "ExportErrorBox");
     // The template is put in place before the progress window, so that its failure comes alone.
-    TAccessExportFile access;
-    if (choice.Kind) {
-        run = [&](const TExportOptions& o) { return ExportCatalogue(*source, *choice.Kind, target, o); };
-    } else {
-        TAccessExportResult refusal;
-        if (!access.Prepare(AccessDataFile(), target, options, refusal))
-            return ShowBox(QMessageBox::Critical, QStr(refusal.Message), "ExportErrorBox");
-        run = [&](const TExportOptions& o) {
-            TAccessExportResult result = access.Run(*source, o);
-            if (result.Ok && result.CutValues > 0)
-                result.Message = CutValuesText(result.CutValues);
-            return TExportResult(result);
-        };
-    }
+    std::string error;
+    if (!job.OpenRows(Connection, error) || (!choice.Kind && !job.PrepareFile(error)))
+        return ShowBox(QMessageBox::Critical, QStr(error), "ExportErrorBox");
     TExportDlg progress(this);
-    const TExportResult result = progress.Run(run, options);
-    // Refusals carry their whole text; other failures their own cause.
-    if (result.SameAsCatalogue)
-        return ShowBox(QMessageBox::Critical, QStr(result.Message), "ExportErrorBox");
-    if (!result.Ok)
-        return ShowBox(QMessageBox::Critical, QStr(ExportFailureText(target, result.Message)),
-                       "ExportErrorBox");
-    ShowStatus([written = result.Written, stopped = result.Stopped] {
-        const std::string count = std::to_string(written);
-        return QStr(
-            stopped ? FillText(TrN("Export stopped: %d tablature written.",
-                                   "Export stopped: %d tablatures written.", written),
-                               {count})
-                    : FillText(TrN("%d tablature exported.", "%d tablatures exported.", written), {count}));
-    });
+    const TExportOutcome outcome = progress.Run(job);
+    if (!outcome.Ok)
+        return ShowBox(QMessageBox::Critical, QStr(outcome.Error), "ExportErrorBox");
+    ShowStatus([outcome] { return QStr(outcome.Summary()); });
     // The worksheet's row limit, or texts cut to fit the database's columns.
-    if (!result.Message.empty()) {
-        QMessageBox box(QMessageBox::Warning, QTr("Warning"), QStr(result.Message), QMessageBox::Ok, this);
+    if (!outcome.Notice.empty()) {
+        QMessageBox box(QMessageBox::Warning, QTr("Warning"), QStr(outcome.Notice), QMessageBox::Ok, this);
         box.setObjectName("ExportNoticeBox");
         box.setTextFormat(Qt::PlainText);
         RunModal(box);

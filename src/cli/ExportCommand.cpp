@@ -5,16 +5,12 @@
 #include "cli/CliCatalogue.h"
 #include "cli/CliCommands.h"
 #include "cli/CliProgress.h"
-#include "output/AccessExport.h"
-#include "output/CatalogueExportSource.h"
-#include "output/Export.h"
+#include "output/ExportJob.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
-#include <optional>
 #include <sstream>
 
 namespace {
@@ -74,70 +70,31 @@ bool ParseSort(const std::string& text, std::vector<SortColumn>& columns, std::s
     return true;
 }
 
-// Runs export with a progress bar on a terminal; Ctrl+C becomes a stop request.
-TExportResult ExportWithProgress(const std::string& codePage, const std::string& catalogue,
-                                 const std::function<TExportResult(const TExportOptions&)>& exportRows) {
+// Runs the job with a progress bar on a terminal; Ctrl+C becomes a stop request.
+TExportOutcome ExportWithProgress(TExportJob& job) {
     const TCliRunScope run;
     TExportOptions options;
-    options.CodePage = codePage;
     options.Stop = &run.Stop();
-    options.CataloguePath = catalogue;
     if (run.Live())
         options.Progress = [](int percent, int64_t, int64_t) { DrawProgressBar(percent); };
-    return exportRows(options);
+    return job.Run(options);
 }
 
-int Report(const TExportResult& result, const std::string& out) {
-    if (result.SameAsCatalogue) {
-        std::fprintf(stderr, "%s\n", result.Message.c_str());
+int Report(const TExportOutcome& outcome) {
+    if (!outcome.Ok) {
+        std::fprintf(stderr, "%s\n", outcome.Error.c_str());
         return ExitFailure;
     }
-    if (!result.Ok) {
-        std::fprintf(stderr, "%s\n", ExportFailureText(out, result.Message).c_str());
+    if (outcome.Stopped) {
+        std::fprintf(stderr, "%s\n", outcome.Summary().c_str());
         return ExitFailure;
     }
-    const std::string count = std::to_string(result.Written);
-    if (result.Stopped) {
-        std::fprintf(stderr, "%s\n",
-                     FillText(TrN("Export stopped: %d tablature written.",
-                                  "Export stopped: %d tablatures written.", result.Written),
-                              {count})
-                         .c_str());
-        return ExitFailure;
-    }
-    if (!result.Message.empty()) // the row limit of a worksheet, texts cut in an Access database
+    if (!outcome.Notice.empty()) // the row limit of a worksheet, texts cut in an Access database
         std::fprintf(stderr, "quiravel-cli export: %s\n",
-                     FillText(Tr("warning: %s"), {result.Message}).c_str());
-    std::printf(
-        "%s\n",
-        FillText(TrN("%d tablature exported.", "%d tablatures exported.", result.Written), {count}).c_str());
+                     FillText(Tr("warning: %s"), {outcome.Notice}).c_str());
+    std::printf("%s\n", outcome.Summary().c_str());
     return FinishOutput() ? ExitOk : ExitFailure;
 }
-
-// The Access export: the empty database with the rows, put at out; cut texts give a warning.
-int ExportToAccess(TExportRowSource& source, const std::string& catalogue, const std::string& out) {
-    TAccessExportResult access;
-    ExportWithProgress("", catalogue, [&](const TExportOptions& options) {
-        access = ExportAccess(AccessDataFile(), source, out, options);
-        return TExportResult(access);
-    });
-    if (access.TemplateFailed) {
-        std::fprintf(stderr, "%s\n", access.Message.c_str());
-        return ExitFailure;
-    }
-    if (access.Ok && access.CutValues > 0)
-        access.Message = CutValuesText(access.CutValues);
-    return Report(access, out);
-}
-
-// What the options ask for, once checked.
-struct TExportRequest {
-    // Empty for the MS Access database, which is no TExportKind: it is written by an export of its own.
-    std::optional<TExportKind> Kind;
-    BrowseInput List;
-    std::string CodePage;
-    std::string Out;
-};
 
 // Checks the options in order and fills request; the first usage error, or empty.
 std::string ReadExportRequest(const TCliArgs& a, TExportRequest& request) {
@@ -152,41 +109,23 @@ std::string ReadExportRequest(const TCliArgs& a, TExportRequest& request) {
                                                           std::nullopt, error);
     if (!error.empty())
         return error;
-    request.List.SortColumns = {{"title", false}};
+    BrowseInput list;
+    list.SortColumns = {{"title", false}};
     if (a.Has("--sort")) {
-        request.List.SortColumns.clear();
-        if (!ParseSort(a.Values.at("--sort"), request.List.SortColumns, bad))
+        list.SortColumns.clear();
+        if (!ParseSort(a.Values.at("--sort"), list.SortColumns, bad))
             return FillText(Tr("cannot sort by \"%s\""), {bad});
     }
+    request.List = SongsBrowseQuery(list);
     if (!ReadCodePage(a, request.CodePage, error))
         return error;
     if (a.Positionals.size() != 1 || a.Positionals[0].empty())
         return Tr("give one output file");
-    request.Out = a.Positionals[0];
+    request.Target = a.Positionals[0];
     std::error_code ec;
-    if (!request.Kind && !a.Has("--overwrite") && std::filesystem::exists(request.Out, ec))
-        return FillText(Tr("\"%s\" exists; give --overwrite to replace it"), {request.Out});
+    if (!request.Kind && !a.Has("--overwrite") && std::filesystem::exists(request.Target, ec))
+        return FillText(Tr("\"%s\" exists; give --overwrite to replace it"), {request.Target});
     return {};
-}
-
-// Exports the list of the open catalogue as asked; the exit code.
-int Export(TCatalogueConnection& db, const std::string& catalogue, const TExportRequest& request) {
-    const std::string& out = request.Out;
-    try {
-        BrowseInput unsorted = request.List;
-        unsorted.SortColumns.clear();
-        TCatalogueExportSource source(db, SongsBrowseSQL(request.List), SongsBrowseSQL(unsorted));
-        if (!request.Kind)
-            return ExportToAccess(source, catalogue, out);
-        return Report(ExportWithProgress(request.CodePage, catalogue,
-                                         [&](const TExportOptions& options) {
-                                             return ExportCatalogue(source, *request.Kind, out, options);
-                                         }),
-                      out);
-    } catch (const EDatabaseError& e) {
-        std::fprintf(stderr, "%s\n", ExportFailureText(out, e.what()).c_str());
-        return ExitFailure;
-    }
 }
 
 } // namespace
@@ -206,12 +145,20 @@ int RunExportCommand(const std::vector<std::string>& args) {
     const std::string error = ReadExportRequest(a, request);
     if (!error.empty())
         return UsageError("export", error);
-    if (IsReadOnlyTarget(request.Out)) {
-        std::fprintf(stderr, "%s\n", ReadOnlyTargetText(request.Out).c_str());
+    request.CataloguePath = a.Values.at("--db");
+    TExportJob job(std::move(request));
+    // The catalogue as target is refused by the run, once the catalogue is open.
+    if (const TTargetRefusal refusal = job.Refusal(); refusal.Reason == TTargetRefusal::ReadOnly) {
+        std::fprintf(stderr, "%s\n", refusal.Text.c_str());
         return ExitFailure;
     }
     TCatalogueConnection db;
     if (!OpenCatalogueForCli(db, a.Values.at("--db")))
         return ExitFailure;
-    return Export(db, a.Values.at("--db"), request);
+    std::string failure;
+    if (!job.OpenRows(db, failure)) {
+        std::fprintf(stderr, "%s\n", failure.c_str());
+        return ExitFailure;
+    }
+    return Report(ExportWithProgress(job));
 }

@@ -88,9 +88,9 @@ TAccessExportResult ExportAccessRows(TExportRowSource& source, const std::string
 bool TAccessExportFile::Prepare(const std::string& dataFile, const std::string& target,
                                 const TExportOptions& options, TAccessExportResult& refusal) {
     refusal = {};
-    if (!options.CataloguePath.empty() && IsSameFile(target, options.CataloguePath)) {
+    refusal.Message = CatalogueRefusal(target, options.CataloguePath);
+    if (!refusal.Message.empty()) {
         refusal.SameAsCatalogue = true;
-        refusal.Message = CatalogueTargetText(target);
         return false;
     }
     Path = ResolveTarget(target);

@@ -116,9 +116,9 @@ bool IsOtherThanRegularFile(const std::string& path) {
 TExportResult ExportCatalogue(TExportRowSource& source, TExportKind kind, const std::string& target,
                               const TExportOptions& options) {
     TExportResult result;
-    if (!options.CataloguePath.empty() && IsSameFile(target, options.CataloguePath)) {
+    result.Message = CatalogueRefusal(target, options.CataloguePath);
+    if (!result.Message.empty()) {
         result.SameAsCatalogue = true;
-        result.Message = CatalogueTargetText(target);
         return result;
     }
     const std::string path = ResolveTarget(target);
@@ -160,6 +160,10 @@ bool IsSameFile(const std::string& a, const std::string& b) {
 
 std::string CatalogueTargetText(const std::string& target) {
     return FillText(Tr("\"%s\" is the open catalogue; choose another file."), {target});
+}
+
+std::string CatalogueRefusal(const std::string& target, const std::string& catalogue) {
+    return !catalogue.empty() && IsSameFile(target, catalogue) ? CatalogueTargetText(target) : std::string();
 }
 
 std::string ExportFailureText(const std::string& target, const std::string& message) {

@@ -63,3 +63,13 @@ std::string ExportFailureText(const std::string& target, const std::string& mess
 bool IsSameFile(const std::string& a, const std::string& b);
 // The translated refusal of a target that is the open catalogue.
 std::string CatalogueTargetText(const std::string& target);
+// CatalogueTargetText when target is the file catalogue (not empty); else empty.
+std::string CatalogueRefusal(const std::string& target, const std::string& catalogue);
+
+// Why a target may not be written, with the translated text that says so.
+struct TTargetRefusal {
+    enum TReason { None, ReadOnly, Catalogue } Reason = None;
+    std::string Text;
+
+    explicit operator bool() const { return Reason != None; }
+};
