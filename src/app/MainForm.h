@@ -48,9 +48,9 @@ class TSkinLayer;
 class TToolbarLayer;
 class TUpdateForm;
 struct TScanRequest;
-class TZipArchive;
+class TArchiveJob;
+struct TArchiveOutcome;
 struct TZipJob;
-struct TZipRunResult;
 
 // When a command of the main window is enabled, decided each time the application is idle.
 enum class TEnabling {
@@ -328,11 +328,11 @@ private:
     // The caption, hints and image of the archive button: those of the LastZipMode command.
     void ApplyZipMode();
     void ArchiveTablatures(TZipMode mode);
-    bool OpenZipArchive(TZipArchive& archive, const std::string& path);
+    bool OpenZipArchive(TArchiveJob& archive, const std::string& path);
     // The files of the marked rows, else of the current row; false with a box when the list has no
     // file name column.
     bool ListFilesToArchive(TZipJob& job);
-    void ReportArchive(const TZipRunResult& result, bool closed, const std::string& error);
+    void ReportArchive(const TArchiveOutcome& outcome);
     void ExportDatabase(TCommandId command);
     // The save dialog's choice through the hook or the dialog itself.
     QString ChooseSaveFile(QFileDialog& dialog);

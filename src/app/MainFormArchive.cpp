@@ -6,8 +6,7 @@
 #include "app/ZipExistsDlg.h"
 #include "app/browse/SongsGrid.h"
 #include "base/FillText.h"
-#include "output/Export.h"
-#include "output/ZipThread.h"
+#include "output/ArchiveJob.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -130,8 +129,9 @@ void TMainForm::ArchiveTablatures(TZipMode mode) {
     if (path.empty())
         return;
     // Replacing it would lose the catalogue; adding to it fails only after the files were read.
-    if (IsSameFile(path, Settings.Main.DatabaseName))
-        return ShowBox(QMessageBox::Warning, QStr(CatalogueTargetText(path)), "ZipErrorBox");
+    TArchiveJob archive({path, Settings.Main.DatabaseName});
+    if (const TTargetRefusal refusal = archive.Refusal())
+        return ShowBox(QMessageBox::Warning, QStr(refusal.Text), "ZipErrorBox");
     TZipJob job;
     job.Mode = mode;
     if (mode == TZipMode::Selected) {
@@ -141,30 +141,22 @@ void TMainForm::ArchiveTablatures(TZipMode mode) {
             return;
     } else {
         job.Catalogue = &Connection;
-        if (mode == TZipMode::Displayed)
-            for (const TRefill& refill : Session.RequerySongs().Refills)
-                if (refill.List == TBrowseList::Songs)
-                    job.Sql = refill.Sql;
+        if (mode == TZipMode::Displayed) {
+            TListQuery shown = Session.DisplayedSongs();
+            job.Sql = std::move(shown.Sql);
+            job.UnsortedSql = std::move(shown.UnsortedSql);
+        }
     }
-    TZipArchive archive;
     if (!OpenZipArchive(archive, path))
         return;
     TZipDlg progress(this);
-    const TZipRunResult result = progress.Run(archive, std::move(job));
-    if (result.Failed && result.Added == 0) {
-        // Nothing was stored: an earlier archive stays as it was, rather than emptied.
-        archive.Abandon();
-        return ReportArchive(result, true, {});
-    }
-    const bool closed = archive.Close();
-    ReportArchive(result, closed, archive.LastError());
+    ReportArchive(archive.Finish(progress.Run(archive.Archive(), std::move(job))));
 }
 
 // An existing file is added to or replaced as the user answers, or as the settings say when the
 // question is off; Cancel leaves it untouched.
-bool TMainForm::OpenZipArchive(TZipArchive& archive, const std::string& path) {
-    const bool exists = Exists(path);
-    if (exists && Settings.Zip.ShowZipDlg) {
+bool TMainForm::OpenZipArchive(TArchiveJob& archive, const std::string& path) {
+    if (Exists(path) && Settings.Zip.ShowZipDlg) {
         TZipExistsDlg question(this);
         question.SetFileName(QStr(path));
         question.SetOverwrite(Settings.Zip.OverwriteZip);
@@ -173,10 +165,10 @@ bool TMainForm::OpenZipArchive(TZipArchive& archive, const std::string& path) {
         Settings.Zip.OverwriteZip = question.Overwrite();
         Settings.Zip.ShowZipDlg = question.AlwaysShow();
     }
-    archive.SetPreserveDirs(Settings.Zip.PreserveDirs);
-    if (exists && !Settings.Zip.OverwriteZip ? archive.OpenForAdding(path) : archive.Create(path))
+    std::string error;
+    if (archive.Open({Settings.Zip.OverwriteZip, Settings.Zip.PreserveDirs}, error))
         return true;
-    ShowBox(QMessageBox::Critical, QStr(archive.LastError()), "ZipErrorBox");
+    ShowBox(QMessageBox::Critical, QStr(error), "ZipErrorBox");
     return false;
 }
 
@@ -204,13 +196,13 @@ bool TMainForm::ListFilesToArchive(TZipJob& job) {
 
 // A run that went through ends with its count in the status bar, missing files included; a failure
 // shows what failed and how much was stored, since the archive holds only part of the files.
-void TMainForm::ReportArchive(const TZipRunResult& result, bool closed, const std::string& error) {
-    if (!closed) {
+void TMainForm::ReportArchive(const TArchiveOutcome& outcome) {
+    if (!outcome.Abandoned && !outcome.Closed) {
         SetStatusText({});
-        return ShowBox(QMessageBox::Critical, QStr(error), "ZipErrorBox");
+        return ShowBox(QMessageBox::Critical, QStr(outcome.CloseError), "ZipErrorBox");
     }
-    ShowStatus([result] { return QStr(ZipRunSummary(result)); });
-    if (result.Failed)
-        ShowBox(QMessageBox::Critical, QStr(result.Error) + "\n" + QStr(ZipRunSummary(result)),
+    ShowStatus([outcome] { return QStr(outcome.Summary()); });
+    if (outcome.Run.Failed)
+        ShowBox(QMessageBox::Critical, QStr(outcome.Run.Error) + "\n" + QStr(outcome.Summary()),
                 "ZipErrorBox");
 }

@@ -5,8 +5,7 @@
 #include "cli/CliCatalogue.h"
 #include "cli/CliCommands.h"
 #include "cli/CliProgress.h"
-#include "output/Export.h"
-#include "output/ZipThread.h"
+#include "output/ArchiveJob.h"
 
 #include <cstdio>
 #include <sys/stat.h>
@@ -64,20 +63,10 @@ bool ChooseSelection(const TCliArgs& a, TZipJob& job, std::string& error) {
         return false;
     in.SearchText = a.Values.at("--search");
     job.Mode = TZipMode::Displayed;
-    job.Sql = SongsSearchSQL(in);
-    in.SortColumns.clear();
-    job.UnsortedSql = SongsSearchSQL(in);
+    TListQuery found = SongsSearchQuery(in);
+    job.Sql = std::move(found.Sql);
+    job.UnsortedSql = std::move(found.UnsortedSql);
     return true;
-}
-
-bool OpenArchive(TZipArchive& zip, const TCliArgs& a, const std::string& out) {
-    struct stat st {};
-    const bool exists = ::stat(out.c_str(), &st) == 0;
-    zip.SetPreserveDirs(!a.Has("--flat"));
-    const bool opened = exists && a.Has("--add") ? zip.OpenForAdding(out) : zip.Create(out);
-    if (!opened)
-        std::fprintf(stderr, "%s\n", zip.LastError().c_str());
-    return opened;
 }
 
 // Runs the job with a progress bar on a terminal; Ctrl+C becomes a stop request.
@@ -89,18 +78,23 @@ TZipRunResult ArchiveWithProgress(TZipArchive& zip, const TZipJob& job) {
     return RunZipJob(zip, job, run.Stop(), progress);
 }
 
-// broken: the run's failure made the archive unusable, so the failure to close repeats it.
-int Report(const TZipRunResult& r, bool closed, bool broken, const TZipArchive& zip) {
+int Report(const TArchiveOutcome& outcome) {
+    const TZipRunResult& r = outcome.Run;
+    if (outcome.Abandoned) {
+        // Nothing was added: an archive that existed stays as it was, rather than emptied by --new.
+        std::fprintf(stderr, "%s\n", r.Error.c_str());
+        return ExitFailure;
+    }
     for (const std::string& renamed : r.Renamed)
         std::fprintf(stderr, "%s\n", FillText(Tr("stored under another name: %s"), {renamed}).c_str());
-    if (r.Failed && !(broken && !closed))
+    if (r.Failed && !(outcome.Broken && !outcome.Closed))
         std::fprintf(stderr, "%s\n", r.Error.c_str());
-    if (!closed) {
-        std::fprintf(stderr, "%s\n", zip.LastError().c_str());
+    if (!outcome.Closed) {
+        std::fprintf(stderr, "%s\n", outcome.CloseError.c_str());
         return ExitFailure;
     }
     // A stopped run says so where the export's stop does; the archive keeps the files added.
-    std::fprintf(r.Stopped ? stderr : stdout, "%s\n", ZipRunSummary(r).c_str());
+    std::fprintf(r.Stopped ? stderr : stdout, "%s\n", outcome.Summary().c_str());
     if (r.Replaced > 0)
         std::printf("%s\n", FillText(TrN("%d entry of the archive replaced.",
                                          "%d entries of the archive replaced.", r.Replaced),
@@ -126,20 +120,13 @@ std::string ReadArchiveJob(const TCliArgs& a, TZipJob& job) {
 }
 
 // Adds the job's files to the archive out and reports; the exit code.
-int Archive(const TCliArgs& a, const TZipJob& job, const std::string& out) {
-    TZipArchive zip;
-    if (!OpenArchive(zip, a, out))
-        return ExitFailure;
-    const TZipRunResult result = ArchiveWithProgress(zip, job);
-    if (result.Failed && result.Added == 0) {
-        // Nothing was added: an archive that existed stays as it was, rather than emptied by --new.
-        zip.Abandon();
-        std::fprintf(stderr, "%s\n", result.Error.c_str());
+int Archive(const TCliArgs& a, TArchiveJob& archive, const TZipJob& job) {
+    std::string error;
+    if (!archive.Open({!a.Has("--add"), !a.Has("--flat")}, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
         return ExitFailure;
     }
-    const bool broken = !zip.Usable();
-    const bool closed = zip.Close();
-    return Report(result, closed, broken, zip);
+    return Report(archive.Finish(ArchiveWithProgress(archive.Archive(), job)));
 }
 
 } // namespace
@@ -158,13 +145,14 @@ int RunArchiveCommand(const std::vector<std::string>& args) {
     const std::string error = ReadArchiveJob(a, job);
     if (!error.empty())
         return UsageError("archive", error);
-    if (IsSameFile(a.Positionals[0], a.Values.at("--db"))) {
-        std::fprintf(stderr, "%s\n", CatalogueTargetText(a.Positionals[0]).c_str());
+    TArchiveJob archive({a.Positionals[0], a.Values.at("--db")});
+    if (const TTargetRefusal refusal = archive.Refusal()) {
+        std::fprintf(stderr, "%s\n", refusal.Text.c_str());
         return ExitFailure;
     }
     TCatalogueConnection db;
     if (!OpenCatalogueForCli(db, a.Values.at("--db")))
         return ExitFailure;
     job.Catalogue = &db;
-    return Archive(a, job, a.Positionals[0]);
+    return Archive(a, archive, job);
 }
