@@ -2,6 +2,7 @@
 
 #include "app/CloseOnlyFlags.h"
 #include "app/FormText.h"
+#include "app/WorkerRelay.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -12,49 +13,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
-
-// Runs calls of a worker on the thread that made it. Call waits until the call has run, unless
-// Detach came first; Detach must come before anyone waits for the worker, and the relay is
-// destroyed only after the worker has ended, which drops the calls not yet run.
-class TMainThreadRelay {
-public:
-    void Call(std::function<void()> call) {
-        std::unique_lock lock(Mutex);
-        if (Detached)
-            return;
-        const uint64_t ticket = ++Posted;
-        QMetaObject::invokeMethod(
-            &Context,
-            [this, call = std::move(call), ticket] {
-                call();
-                std::lock_guard served(Mutex);
-                Served = ticket;
-                Done.notify_all();
-            },
-            Qt::QueuedConnection);
-        Done.wait(lock, [&] { return Detached || Served >= ticket; });
-    }
-
-    void Post(std::function<void()> call) {
-        QMetaObject::invokeMethod(&Context, std::move(call), Qt::QueuedConnection);
-    }
-
-    void Detach() {
-        std::lock_guard lock(Mutex);
-        Detached = true;
-        Done.notify_all();
-    }
-
-private:
-    std::mutex Mutex;
-    std::condition_variable Done;
-    uint64_t Posted = 0, Served = 0;
-    bool Detached = false;
-    // Destroyed first, dropping calls not yet run.
-    QObject Context;
-};
 
 TProgressDlg::TProgressDlg(QWidget* parent, const char* name, const char* barName, const char* caption)
     : QDialog(parent, Qt::Dialog | CloseOnlyTitleFlags), Caption(caption) {
@@ -103,7 +61,7 @@ void TProgressDlg::RunWorker(const TWorkerRun& run) {
     ShowProgress(0);
     Ended = false;
     StopWorker = run.RequestStop;
-    Relay = std::make_unique<TMainThreadRelay>();
+    Relay = std::make_unique<TWorkerRelay>();
     run.Start();
     exec();
     // exec returns before the end only when every event loop is told to quit.

@@ -8,7 +8,7 @@
 
 class QProgressBar;
 class QPushButton;
-class TMainThreadRelay;
+class TWorkerRelay;
 
 // A small modal window with a progress bar and "Cancel" over a worker thread (the export and Zip
 // windows) or over steps run on the window's own thread between its events (printing). The
@@ -62,7 +62,7 @@ private:
     const char* Caption;
     QProgressBar* Progress;
     QPushButton* BtnCancel;
-    std::unique_ptr<TMainThreadRelay> Relay;
+    std::unique_ptr<TWorkerRelay> Relay;
     std::function<void()> StopWorker;
     bool Ended = true;
 };

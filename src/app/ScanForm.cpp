@@ -2,6 +2,7 @@
 
 #include "app/CloseOnlyFlags.h"
 #include "app/FormText.h"
+#include "app/WorkerRelay.h"
 #include "base/Translate.h"
 #include "catalogue/ScanThread.h"
 
@@ -15,50 +16,26 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <condition_variable>
-#include <mutex>
-
-// Shows the scan's progress on the window's thread while the worker waits. Detach makes the
-// pending call and every later one return at once; it must come before anyone waits for the scan.
+// Shows the scan's progress on the window's thread while the worker waits (see TWorkerRelay).
+// Detach makes the pending call and every later one return at once; it must come before anyone
+// waits for the scan.
 class TScanProgressRelay : public IScanProgress {
 public:
     explicit TScanProgressRelay(TScanForm* form) : Form(form) {}
 
     void ShowProgress(const std::string& stage, const std::string& folder) override {
-        std::unique_lock lock(Mutex);
-        if (Detached)
-            return;
-        const uint64_t ticket = ++Posted;
-        QMetaObject::invokeMethod(
-            &Context,
-            [this, stage = QStr(stage), folder = QStr(folder), ticket] {
-                Form->ShowProgress(stage, folder);
-                std::lock_guard served(Mutex);
-                Served = ticket;
-                Done.notify_all();
-            },
-            Qt::QueuedConnection);
-        Done.wait(lock, [&] { return Detached || Served >= ticket; });
+        Relay.Call([this, stage = QStr(stage), folder = QStr(folder)] { Form->ShowProgress(stage, folder); });
     }
 
     void ScanEnded() override {
-        QMetaObject::invokeMethod(&Context, [this] { Form->ScanEnded(); });
+        Relay.Post([this] { Form->ScanEnded(); });
     }
 
-    void Detach() {
-        std::lock_guard lock(Mutex);
-        Detached = true;
-        Done.notify_all();
-    }
+    void Detach() { Relay.Detach(); }
 
 private:
     TScanForm* const Form;
-    std::mutex Mutex;
-    std::condition_variable Done;
-    uint64_t Posted = 0, Served = 0;
-    bool Detached = false;
-    // Destroyed first, dropping calls not yet run.
-    QObject Context;
+    TWorkerRelay Relay;
 };
 
 namespace {
