@@ -4,16 +4,14 @@
 #include "base/Translate.h"
 #include "base/Utf8.h"
 
-#include "base/FileDescriptor.h"
+#include "base/RegularFile.h"
 #include "base/SystemError.h"
 #include "output/SiblingTemp.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <fcntl.h>
 #include <optional>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -309,40 +307,25 @@ void TIniDocument::EraseSection(const std::string& section) {
 namespace {
 
 // The text of a settings file: empty for a missing file; nullopt, with the reason, for one that exists
-// but is not read. Only regular files of a bounded size are read, and the open never waits, so a
-// folder, a pipe or a device in the file's place cannot stop the program.
+// but is not read.
 std::optional<std::string> ReadFileText(const std::string& path, std::string& reason) {
-    TFileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!file.IsOpen()) {
-        // No file there (a missing folder, or a file in a folder's place): nothing to keep.
-        if (errno == ENOENT || errno == ENOTDIR)
-            return std::string();
-        reason = SystemErrorText(errno);
-        return std::nullopt;
-    }
-    struct stat st {};
-    if (::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    TRegularFileRead file = ReadRegularFile(path, IniMaxFileSize);
+    switch (file.Status) {
+    case TRegularFileRead::Read:
+        return std::move(file.Text);
+    case TRegularFileRead::Missing:
+        return std::string();
+    case TRegularFileRead::NotRegular:
         reason = Tr("It is not a file.");
-        return std::nullopt;
+        break;
+    case TRegularFileRead::TooLarge:
+        reason = FillText(Tr("It is larger than %s bytes."), {std::to_string(IniMaxFileSize)});
+        break;
+    case TRegularFileRead::Failed:
+        reason = SystemErrorText(file.Error);
+        break;
     }
-    std::string text;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(file.Get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            reason = SystemErrorText(errno);
-            return std::nullopt;
-        }
-        if (n == 0)
-            return text;
-        if (text.size() + static_cast<size_t>(n) > IniMaxFileSize) {
-            reason = FillText(Tr("It is larger than %s bytes."), {std::to_string(IniMaxFileSize)});
-            return std::nullopt;
-        }
-        text.append(buffer, static_cast<size_t>(n));
-    }
+    return std::nullopt;
 }
 
 bool WriteAll(int fd, const std::string& text) {

@@ -1,17 +1,14 @@
 #include "settings/Skins.h"
 
-#include "base/FileDescriptor.h"
 #include "base/FillText.h"
+#include "base/RegularFile.h"
 #include "base/SystemError.h"
 #include "base/Translate.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -55,26 +52,6 @@ std::string TooLarge() {
     return FillText(Tr("it is larger than %d KiB"), {std::to_string(MaxSkinBytes / 1024)});
 }
 
-// Reads at most MaxSkinBytes from an open regular file; a file that grew past them fails.
-TSkinSheet ReadOpenFile(int fd) {
-    std::string text(static_cast<size_t>(MaxSkinBytes) + 1, '\0');
-    size_t got = 0;
-    while (got < text.size()) {
-        const ssize_t n = read(fd, text.data() + got, text.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return {{}, SystemErrorText(errno)};
-        if (n == 0)
-            break;
-        got += static_cast<size_t>(n);
-    }
-    if (got > static_cast<size_t>(MaxSkinBytes))
-        return {{}, TooLarge()};
-    text.resize(got);
-    return {std::move(text), {}};
-}
-
 // The skin files of a folder in name order, so that the list is the same on every file system.
 std::vector<fs::path> SkinFiles(const fs::path& skins) {
     std::vector<fs::path> files;
@@ -91,22 +68,19 @@ std::vector<fs::path> SkinFiles(const fs::path& skins) {
 } // namespace
 
 TSkinSheet ReadSkinSheet(const std::string& path) {
-    // Checked before opening, so that a device is never opened, and again on what was opened.
-    if (!IsRegularFile(path))
+    TRegularFileRead file = ReadRegularFile(path, static_cast<size_t>(MaxSkinBytes));
+    switch (file.Status) {
+    case TRegularFileRead::Read:
+        break;
+    case TRegularFileRead::Missing:
+    case TRegularFileRead::NotRegular:
         return {{}, NotRegular()};
-    const TFileDescriptor fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (!fd.IsOpen())
-        return {{}, SystemErrorText(errno)};
-    struct stat info {};
-    if (fstat(fd.Get(), &info) != 0)
-        return {{}, SystemErrorText(errno)};
-    if (!S_ISREG(info.st_mode))
-        return {{}, NotRegular()};
-    if (info.st_size > MaxSkinBytes)
+    case TRegularFileRead::TooLarge:
         return {{}, TooLarge()};
-    TSkinSheet loaded = ReadOpenFile(fd.Get());
-    if (!loaded.Error.empty())
-        return loaded;
+    case TRegularFileRead::Failed:
+        return {{}, SystemErrorText(file.Error)};
+    }
+    TSkinSheet loaded{std::move(file.Text), {}};
     for (const std::string& url : SheetUrls(loaded.Sheet))
         if (!url.starts_with(":") && !IsRegularFile(url))
             return {{}, FillText(Tr("it names \"%s\", which is not a regular file"), {url})};
