@@ -148,9 +148,9 @@ void TMainForm::FormShow() {
     for (QMenu* menu : {DatabaseMenu, SearchMenu, TablaturesMenu, ViewMenu, HelpMenu})
         menu->menuAction()->setVisible(!menu->isEmpty());
     CreateQueryManagers();
-    if (!origin.ConfigRefusal.empty())
-        RefuseConfig(origin.ConfigRefusal);
     // Opening may wait for the user; the window is on screen first.
+    if (!origin.ConfigRefusal.empty())
+        return RefuseConfig(origin.ConfigRefusal);
     QMetaObject::invokeMethod(this, &TMainForm::StartCatalogue, Qt::QueuedConnection);
 }
 
@@ -182,7 +182,8 @@ void TMainForm::FormClose() {
     }
 }
 
-// The odd file stays as it is for the whole run, and the user hears of it once.
+// The odd file stays as it is for the whole run, and the user hears of it once, before the catalogue
+// opens, so that no window of the start (New Database) covers the warning.
 void TMainForm::RefuseConfig(const std::string& reason) {
     ConfigRefused = true;
     GridStore->SetReadOnly();
@@ -197,6 +198,7 @@ void TMainForm::RefuseConfig(const std::string& reason) {
             box.setObjectName("SettingsRefusedBox");
             box.setTextFormat(Qt::PlainText);
             RunModal(box);
+            StartCatalogue();
         },
         Qt::QueuedConnection);
 }
